@@ -10,6 +10,7 @@ int cmdSearch(CliContext& ctx, const QStringList& args);
 int cmdExport(CliContext& ctx, const QStringList& args);
 int cmdDelete(CliContext& ctx, const QStringList& args);
 int cmdShow(CliContext& ctx, const QStringList& args);
+int cmdBackup(CliContext& ctx, const QStringList& args);
 
 const QList<Command>& commands()
 {
@@ -26,6 +27,8 @@ const QList<Command>& commands()
          cmdExport},
         {"delete", "delete --id ID --date \"yyyy/MM/dd HH:mm:ss\"  delete a stored message", cmdDelete},
         {"show", "show FILE [--json] [--gpg PATH]  read a mail file and print what the window shows", cmdShow},
+        {"backup", "backup FILE... --to DIR [--id TEXT] [--date yyyyMMdd] [--sep _|-|space|none] "
+                   "[--overwrite|--no-overwrite]  copy files under backup names", cmdBackup},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "ParameterTable.h"
 #include "Settings.h"
 #include "ShownMessage.h"
+#include "backup/BackupState.h"
 #include "platform/Dialogs.h"
 #include "platform/LockFile.h"
 
@@ -82,6 +83,9 @@ public:
     platform::LockFile semafore; // SemaforeHandle
     int srtcnum = 0;
     double StartDocNum = 0;
+
+    // the backup tool of the tab "DB File処理"
+    backup::BackupState backup;
 
     // screen
     int CDpi = 96;
