@@ -1,5 +1,6 @@
 #include "Composition.h"
 
+#include "backup/ui/BackupUi.h"
 #include "intake/ui/IntakeUi.h"
 #include "intake/ui/WebEngineSetup.h"
 #include "shell/ui/TFrmLarksp.h"
@@ -14,6 +15,7 @@ void createSubsystems(lark::shell::TFrmLarksp& window)
     // then the data module with its start-up sequence.
     lark::intake::ui::installIntakeUi(window);
     lark::store::ui::installStoreUi(window);
+    lark::backup::ui::installBackupUi(window);
 }
 
 lark::shell::EntryHooks entryHooks()
