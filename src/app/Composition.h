@@ -7,7 +7,7 @@ namespace lark::app {
 
 lark::shell::EntryHooks entryHooks();
 
-// Creates the controllers of the intake and store subsystems for a main window.
+// Creates the controllers of the intake, store and backup subsystems for a main window.
 void createSubsystems(lark::shell::TFrmLarksp& window);
 
 } // namespace lark::app

@@ -144,4 +144,21 @@ TEST_F(BackupToolTest, RunRefusesTheOpenArchiveAndStopsWithoutFolder)
     EXPECT_FALSE(ctx->actions().enabled(QStringLiteral("FileSetA")));
 }
 
+TEST_F(BackupToolTest, FailedCopyIsReportedAndTheNameStays)
+{
+    // /proc/self/mem is a regular file whose reading fails at once.
+    BackupState& s = ctx->backup;
+    QTemporaryDir outDir;
+    s.currentFolder = QStringLiteral("/proc/self");
+    s.selection.names = {QStringLiteral("mem")};
+    s.Backup_HolderPath = outDir.path();
+    s.runEnabled = true;
+    tool->Button16Click();
+    EXPECT_TRUE(ctx->status(2).startsWith(QStringLiteral("コピーできませんでした（1件）：mem － "))) << ctx->status(2).toStdString();
+    EXPECT_EQ(s.selection.names, QStringList{"mem"});
+    EXPECT_TRUE(s.results.isEmpty());
+    EXPECT_TRUE(s.runEnabled && s.doneEnabled);
+    EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 } // namespace

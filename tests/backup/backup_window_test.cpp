@@ -219,6 +219,19 @@ TEST_F(BackupWindowTest, IndividualSelectionMasksAndRestart)
     window->Panel15->findChild<QPushButton*>("Button13")->click();
     EXPECT_EQ(list("JvListBox1")->count(), 0);
     EXPECT_FALSE(tab->Button16->isEnabled());
+    // The pop-up menu's shortcuts on the list: cut the selected entry, delete all.
+    tab->btnFileSetA->click();
+    QListWidget* l1 = list("JvListBox1");
+    ASSERT_EQ(l1->count(), 3);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    l1->setFocus();
+    l1->item(1)->setSelected(true);
+    QTest::keyClick(l1, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(ctx->backup.selection.names, (QStringList{"MAILDB.FDB", "old.gdb"}));
+    QTest::keyClick(l1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(l1->count(), 0);
+    EXPECT_FALSE(tab->Button16->isEnabled());
 
     tab->Memo3->setPlainText("; ;");
     EXPECT_EQ(dialogs.texts().last(), "マスク設定を入力してください");

@@ -8,6 +8,7 @@
 #include "shell/ui/TFrmLarksp.h"
 #include "store/DmLdb.h"
 
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -46,6 +47,11 @@ void installBackupUi(shell::TFrmLarksp& w)
         if (!w.ctx().actions().checked(QStringLiteral("MLSender")))
             w.Editor->show();
     };
+    // The run redraws the status bar after each name.
+    QObject::connect(tool, &BackupTool::stateChanged, &w, [&w] {
+        if (w.StatusPanel[2])
+            w.StatusPanel[2]->repaint();
+    });
     QObject::connect(&w, &shell::TFrmLarksp::closing, tool, [tool, tab] {
         tab->Panel16->collect();
         tool->saveAtClose();
