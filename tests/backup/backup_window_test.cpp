@@ -1,7 +1,7 @@
 // The tab "DB File処理" in the whole main window: opening it while connected, browsing a folder
 // in the four view styles, "一括選択", the run and "完了", the individual selection and the masks,
 // "接続check", and the settings and side files across a restart. With $LARKSPUR_SHOT_DIR set,
-// the window is saved there as backup-style<N>.png for each view style.
+// the window is saved there as backup-style<N>.png for each view style and backup-after-run.png.
 #include "Composition.h"
 
 #include "backup/BackupTool.h"
@@ -162,6 +162,7 @@ TEST_F(BackupWindowTest, OpenWhileConnectedBrowseSelectRunAndDone)
     EXPECT_EQ(ctx->status(2), QStringLiteral("【3/3件】\u3000処理しました"));
     EXPECT_TRUE(tab->Button7->isEnabled());
     EXPECT_FALSE(ctx->actions().enabled("FileSetA"));
+    shot(QStringLiteral("backup-after-run"));
 
     // The separator is locked while results exist.
     tab->separatorButton[1]->click();
