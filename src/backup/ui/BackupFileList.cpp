@@ -91,7 +91,11 @@ void BackupFileList::fill(const QString& folder, bool maskOn, const QStringList&
         QIcon icon = QIcon::fromTheme(mt.iconName());
         if (icon.isNull())
             icon = icons.icon(fi);
-        addRow(fi, icon, mt.comment(), false);
+        // A type the desktop does not know reads like the shell's "FDB ファイル".
+        const QString type = (mt.isDefault() && !fi.suffix().isEmpty())
+                                 ? fi.suffix().toUpper() + QStringLiteral(" ファイル")
+                                 : mt.comment();
+        addRow(fi, icon, type, false);
     }
 }
 
