@@ -28,6 +28,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    // Narrow panels may shrink a button down to its caption, never below it.
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
     return b;
 }
 
