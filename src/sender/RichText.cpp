@@ -670,8 +670,13 @@ Status readRtf(const QByteArray& bytes, QTextDocument& doc)
 {
     if (!isRtf(bytes))
         return makeError(QStringLiteral("not an RTF file"));
+    // A loaded file is not an edit the user could undo step by step.
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
     RtfParser parser(bytes, doc);
-    return parser.run();
+    const Status st = parser.run();
+    doc.setUndoRedoEnabled(undo);
+    return st;
 }
 
 Status loadTemplateFile(const QString& path, QTextDocument& doc)

@@ -102,6 +102,7 @@ TEST(RichText, SavedAndLoadedTemplateKeepsTextAndFormatting)
             EXPECT_EQ(a[i].family, b[i].family);
         }
     }
+    EXPECT_FALSE(back.isUndoAvailable()) << "loading is not an edit to undo";
     // A second round gives the same file.
     EXPECT_EQ(writeRtf(back), rtf);
 }

@@ -388,3 +388,42 @@ TEST_F(SenderWindowTest, DroppedFilesAndEditingWithTheDesktopProgram)
     EXPECT_TRUE(view->Button26->isEnabled());
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
 }
+
+TEST_F(SenderWindowTest, TemplateFileButtons)
+{
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    QTextEdit* ed = view->MEditor;
+    ed->setPlainText(QStringLiteral("[$ToName] 様\nご案内"));
+    QTextCursor c(ed->document());
+    c.setPosition(0);
+    c.setPosition(9, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(bold);
+
+    QDir(dir.path()).mkpath(QStringLiteral("templates"));
+    const QString file = dir.filePath(QStringLiteral("templates/body.rtf"));
+    dialogs.saveAnswers << file;
+    view->Button23->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].options.defaultSuffix, QStringLiteral("rtf"));
+    EXPECT_EQ(dialogs.shown[0].options.initialFolder, dir.path()) << "the settings folder when none was used";
+    EXPECT_EQ(state().LData_Path, dir.filePath(QStringLiteral("templates")));
+
+    // Clear asks first; No keeps the text.
+    dialogs.clear();
+    dialogs.confirmAnswers << platform::Answer::No << platform::Answer::Yes;
+    view->Button24->click();
+    EXPECT_FALSE(ed->document()->isEmpty());
+    view->Button24->click();
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("メッセージの内容を削除します。\r\n処理を行いますか？"));
+    EXPECT_TRUE(ed->document()->isEmpty());
+
+    dialogs.clear();
+    dialogs.openAnswers << platform::FileDialogResult{{file}, 1};
+    view->Button22->click();
+    EXPECT_EQ(dialogs.shown.value(0).options.initialFolder, dir.filePath(QStringLiteral("templates")));
+    EXPECT_EQ(ed->toPlainText(), QStringLiteral("[$ToName] 様\nご案内"));
+    EXPECT_EQ(ed->document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(view->Button22->isEnabled());
+}
