@@ -339,7 +339,7 @@ void RtfParser::controlWord(const QByteArray& w, bool hasParam, int param)
     if (w == "qr") { m_st.align = Qt::AlignRight; return; }
     if (w == "qj") { m_st.align = Qt::AlignJustify; return; }
     if (w == "f") { m_st.font = param; return; }
-    if (w == "fs") { if (param > 0) m_st.halfPoints = param; return; }
+    if (w == "fs") { if (param > 0) m_st.halfPoints = qBound(2, param, 3276); return; } // 1 to 1638 points
     if (w == "b") { m_st.bold = p != 0; return; }
     if (w == "dbch") { m_st.doubleByteRun = true; return; }
     if (w == "loch" || w == "hich" || w == "rtlch" || w == "ltrch") { m_st.doubleByteRun = false; return; }
