@@ -3,6 +3,7 @@
 #include "backup/ui/BackupUi.h"
 #include "intake/ui/IntakeUi.h"
 #include "intake/ui/WebEngineSetup.h"
+#include "sender/ui/SenderUi.h"
 #include "shell/ui/TFrmLarksp.h"
 #include "store/ArchiveConnection.h"
 #include "store/ui/StoreUi.h"
@@ -16,6 +17,7 @@ void createSubsystems(lark::shell::TFrmLarksp& window)
     lark::intake::ui::installIntakeUi(window);
     lark::store::ui::installStoreUi(window);
     lark::backup::ui::installBackupUi(window);
+    lark::sender::ui::installSenderUi(window);
 }
 
 lark::shell::EntryHooks entryHooks()

@@ -11,6 +11,7 @@ int cmdExport(CliContext& ctx, const QStringList& args);
 int cmdDelete(CliContext& ctx, const QStringList& args);
 int cmdShow(CliContext& ctx, const QStringList& args);
 int cmdBackup(CliContext& ctx, const QStringList& args);
+int cmdMerge(CliContext& ctx, const QStringList& args);
 
 const QList<Command>& commands()
 {
@@ -29,6 +30,9 @@ const QList<Command>& commands()
         {"show", "show FILE [--json] [--gpg PATH]  read a mail file and print what the window shows", cmdShow},
         {"backup", "backup FILE... --to DIR [--id TEXT] [--date yyyyMMdd] [--sep _|-|space|none] "
                    "[--overwrite|--no-overwrite]  copy files under backup names", cmdBackup},
+        {"merge", "merge --template FILE (--to ENTRY)... [--from ENTRY] [--from-name NAME] [--subject TEXT] "
+                  "[--json]  the message per recipient as the bulk sender sends it",
+         cmdMerge},
     };
     return table;
 }

@@ -17,6 +17,10 @@
 
 #include <functional>
 
+namespace lark::sender {
+class SenderState;
+}
+
 namespace lark::shell {
 
 class AppContext : public QObject {
@@ -86,6 +90,9 @@ public:
 
     // the backup tool of the tab "DB File処理"
     backup::BackupState backup;
+    // The bulk sender's state (lists, sender fields, template); created by the sender
+    // subsystem (sender::SenderState::of), owned by this context.
+    sender::SenderState* sender = nullptr;
 
     // screen
     int CDpi = 96;

@@ -2,6 +2,7 @@
 // Every key of the settings file with its default, read once when the main window is created
 // and written once when it closes. The parameter table rows live in ParameterTable.
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -69,6 +70,9 @@ struct Settings {
     QString smtpUser;
     int mailEncode = 0;
     QString myMailSubject;
+    // ADCondition: ADRS0, ADRS1, ... written for the recipient list's positions (the sender
+    // reads them itself, since their number is the list's length).
+    QList<bool> recipientChecks;
 
     Settings();
 
