@@ -30,6 +30,8 @@ QString batchStatusText(const BatchSummary& s)
                        .arg(s.failed.size());
     if (s.cancelled)
         text += QStringLiteral("（中止しました: 未処理 %1 件）").arg(s.notTaken);
+    else if (s.notTaken > 0)
+        text += QStringLiteral("（未処理 %1 件）").arg(s.notTaken);
     return text;
 }
 
@@ -49,6 +51,8 @@ QString batchReportText(const BatchSummary& s)
     }
     if (s.cancelled)
         text += QStringLiteral("\r\n中止しました: 未処理 %1 件").arg(s.notTaken);
+    else if (s.notTaken > 0)
+        text += QStringLiteral("\r\n未処理: %1 件").arg(s.notTaken);
     return text;
 }
 

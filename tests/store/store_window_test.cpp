@@ -221,13 +221,13 @@ TEST_F(StoreWindowTest, StoringAnOpenedFileAfterAnExportStoresThatFile)
     ctx->actions().execute(QStringLiteral("DBConnect")); // the list opens beside the shown message
     ASSERT_EQ(dm->FDTbl1().rowCount(), 1);
 
-    // The list's row b exported: cancelled, then written.
-    dialogs.saveAnswers = {std::nullopt};
-    ctx->actions().execute(QStringLiteral("ExprtMsgFile"));
+    // The list's row b exported: written, then cancelled.
     const QString out = QDir(dir.path()).filePath(QStringLiteral("exported.eml"));
     dialogs.saveAnswers = {out};
     ctx->actions().execute(QStringLiteral("ExprtMsgFile"));
     ASSERT_EQ(test::readAll(out), test::readAll(QDir(dir.path()).filePath(QStringLiteral("in-1.eml"))));
+    dialogs.saveAnswers = {std::nullopt};
+    ctx->actions().execute(QStringLiteral("ExprtMsgFile"));
     EXPECT_TRUE(QDir(ctx->workingFolder()).entryList(QDir::Files).isEmpty()) << "no fetched copy is left";
 
     ASSERT_TRUE(ctx->actions().enabled(QStringLiteral("DBUpdate")));
