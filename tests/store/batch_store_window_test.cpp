@@ -5,7 +5,9 @@
 
 #include "intake/IntakeTexts.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -60,7 +62,12 @@ TEST_F(BatchStoreWindow, StoresEveryFileAndReportsFailuresAndReplacementsOnce)
     dialogs.confirmAnswers = {platform::Answer::Yes};
     atStore = [this](QProgressDialog* p) {
         if (!qEnvironmentVariableIsEmpty("LARKSPUR_SHOTS") && progressTexts.size() == 2)
-            p->grab().save(QDir(qEnvironmentVariable("LARKSPUR_SHOTS")).filePath(QStringLiteral("batch-progress.png")));
+        {
+            const QDir shots(qEnvironmentVariable("LARKSPUR_SHOTS"));
+            p->grab().save(shots.filePath(QStringLiteral("batch-progress.png")));
+            QTest::qWait(200); // the window manager has placed the window
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shots.filePath(QStringLiteral("batch-screen.png")));
+        }
     };
     openFiles({good, noDate, dup, received});
 
