@@ -5,6 +5,8 @@
 // Without --from or --to that end of the date range stays open; --to takes the whole day.
 #include "Commands.h"
 
+#include "store/KeywordHistory.h"
+
 #include "store/ListColumns.h"
 #include "store/SearchFilter.h"
 #include "store/SearchForm.h"
@@ -66,6 +68,7 @@ int cmdSearch(CliContext& ctx, const QStringList& argsIn)
             c.bodyLines << v;
         }
     }
+    c.bodyLines = store::bodySearchLines(c.bodyLines); // as the dialog: no blank lines at the end
     return printList(ctx, c, order, json, withBody);
 }
 

@@ -4,6 +4,7 @@
 #include "HeaderFields.h"
 #include "HtmlPage.h"
 #include "IntakeTexts.h"
+#include "MessageDate.h"
 #include "TextCodec.h"
 #include "platform/Delay.h"
 #include "shell/ModeWord.h"
@@ -113,12 +114,7 @@ void EmlReader::fillHeaderTab(const MimeMessage& msg)
 {
     m_display.setEdit(0, msg.header(QStringLiteral("Message-Id")));
 
-    QString date;
-    if (msg.date().isValid())
-        date = formatEditDate(msg.date());
-    else if (msg.hasHeader(QStringLiteral("X-Apparently-To")))
-        date = formatEditDate(apparentlyToDate(msg.header(QStringLiteral("X-Apparently-To"))));
-    m_display.setEdit(1, date);
+    m_display.setEdit(1, formatEditDate(messageDate(msg)));
 
     m_display.setEdit(2, msg.header(QStringLiteral("X-Account-Key")));
     m_display.setEdit(3, senderNameText(msg.fromName()));

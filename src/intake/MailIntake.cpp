@@ -55,15 +55,22 @@ void MailIntake::leaveListMode()
         a.disable(QStringLiteral("DBUpdate"));
 }
 
-bool MailIntake::askBatch()
+bool MailIntake::askBatch(int total, const QString& firstFile)
 {
-    return m_ctx.dialogs().confirm(texts::kBatchQuestion, platform::Answer::No) == platform::Answer::Yes;
+    if (m_ctx.dialogs().confirm(texts::kBatchQuestion, platform::Answer::No) != platform::Answer::Yes)
+        return false;
+    m_batch = std::make_unique<BatchStoreRun>(m_ctx, total, makeBatchProgress ? makeBatchProgress() : nullptr);
+    m_batch->step(1, firstFile);
+    return true;
 }
 
 void MailIntake::settle(bool batch, int remaining, const QString& fileName)
 {
     if (batch) {
-        m_ctx.actions().execute(QStringLiteral("DBUpdate"));
+        if (m_batch)
+            m_batch->store(fileName);
+        else
+            m_ctx.actions().execute(QStringLiteral("DBUpdate"));
         return;
     }
     if (m_ctx.dialogs().confirm(texts::storeQuestion(remaining, fileName), platform::Answer::Yes)
@@ -71,13 +78,32 @@ void MailIntake::settle(bool batch, int remaining, const QString& fileName)
         m_ctx.actions().execute(QStringLiteral("DBUpdate"));
 }
 
+void MailIntake::refuse(const QString& fileName, const QString& reason)
+{
+    if (m_batch)
+        m_batch->refuse(fileName, reason);
+    else
+        m_ctx.dialogs().message(reason);
+}
+
+void MailIntake::finishBatch(int notTaken)
+{
+    if (!m_batch)
+        return;
+    const std::unique_ptr<BatchStoreRun> run = std::move(m_batch);
+    run->finish(notTaken);
+}
+
 void MailIntake::readEml(const QString& path)
 {
+    // The shown message comes from a file now, not from the archive.
+    shell::clearMode(m_ctx.pmode, shell::kModeStoredShown);
     m_reader.ReadEmlFile(path);
 }
 
 void MailIntake::readMsg(const QString& path)
 {
+    shell::clearMode(m_ctx.pmode, shell::kModeStoredShown);
     if (m_ctx.readMsgFile)
         m_ctx.readMsgFile(path);
 }
@@ -121,14 +147,23 @@ void MailIntake::MessageOpen()
     int remaining = n;
     bool batch = false;
     bool shown = several;
+    int notTaken = 0;
     for (int i = 0; i < n; ++i) {
         if (shown && i > 0) {
             // the previous file is still shown: store it now
+            const QString previous = QFileInfo(m_ctx.MessageFile).fileName();
             if (!batch && remaining == n)
-                batch = askBatch();
-            settle(batch, remaining, QFileInfo(m_ctx.MessageFile).fileName());
+                batch = askBatch(n, previous);
+            settle(batch, remaining, previous);
             --remaining;
+            if (m_batch && m_batch->cancelled()) {
+                notTaken = n - i;
+                shown = false;
+                break;
+            }
         }
+        if (m_batch)
+            m_batch->step(i + 1, QFileInfo(files[i]).fileName());
         m_display.clearList(1);
         m_display.clearList(2);
         m_display.clearEditor();
@@ -153,7 +188,7 @@ void MailIntake::MessageOpen()
             a.enable(QStringLiteral("DBUpdate"));
             shown = true;
         } else {
-            m_ctx.dialogs().message(texts::kNotMailFile);
+            refuse(QFileInfo(m_ctx.MessageFile).fileName(), texts::kNotMailFile);
             a.disable(QStringLiteral("DBUpdate"));
             shown = false;
             --remaining;
@@ -161,6 +196,7 @@ void MailIntake::MessageOpen()
     }
     if (several && shown)
         settle(batch, remaining, QFileInfo(m_ctx.MessageFile).fileName());
+    finishBatch(notTaken);
 }
 
 void MailIntake::dragOver()
@@ -190,14 +226,18 @@ void MailIntake::drop(const QList<DroppedItem>& items)
     auto& a = m_ctx.actions();
     QDir().mkpath(m_ctx.workingFolder());
     // 3.
+    int notTaken = 0;
     for (int i = 0; i < n; ++i) {
         m_display.clearList(1);
         m_display.clearList(2);
         m_display.clearEditor();
         const QString& name = items[i].name;
+        if (m_batch)
+            m_batch->step(i + 1, QFileInfo(name).fileName());
         const QString ext = lowerSuffix(name);
         if (ext != QLatin1String(".eml") && ext != QLatin1String(".msg")) {
-            m_ctx.dialogs().message(texts::kNotMailFile);
+            refuse(QFileInfo(name).fileName(), texts::kNotMailFile);
+            notTaken = n - i - 1; // the remaining files are not taken
             break;
         }
         // The name comes from outside: only a plain file name inside the working folder.
@@ -228,7 +268,7 @@ void MailIntake::drop(const QList<DroppedItem>& items)
         if (in)
             in->close();
         if (!in) {
-            m_ctx.dialogs().message(texts::kDropUnreadable);
+            refuse(QFileInfo(m_ctx.awk_MessageFile).fileName(), texts::kDropUnreadable);
             --remaining;
             continue;
         }
@@ -240,14 +280,20 @@ void MailIntake::drop(const QList<DroppedItem>& items)
         a.enable(QStringLiteral("MessageSave"));
         if (n > 1) {
             m_display.setEditorVisible(true);
+            const QString shownName = QFileInfo(m_ctx.awk_MessageFile).fileName();
             if (!batch && remaining == n)
-                batch = askBatch();
-            settle(batch, remaining, QFileInfo(m_ctx.awk_MessageFile).fileName());
+                batch = askBatch(n, shownName);
+            settle(batch, remaining, shownName);
             --remaining;
+            if (m_batch && m_batch->cancelled()) {
+                notTaken = n - i - 1;
+                break;
+            }
         }
     }
     // 4.
     m_display.setEditorVisible(true);
+    finishBatch(notTaken);
 }
 
 } // namespace lark::intake

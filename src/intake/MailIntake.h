@@ -2,6 +2,7 @@
 // Mail file intake: the open-file dialog (MessageOpen) and drops on the upper pane. Each file
 // goes to the reader its extension names; when several come at once, the batch and store
 // questions decide whether DBUpdate is executed for each while it is shown.
+#include "BatchStore.h"
 #include "EmlReader.h"
 #include "MessageDisplay.h"
 #include "platform/Dialogs.h"
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace lark::intake {
@@ -39,6 +41,10 @@ public:
     void dragLeave(); // Editor back
     void drop(const QList<DroppedItem>& items);
 
+    // Makes the progress window of a batch store (the window installs it; without it a batch
+    // runs without progress display).
+    std::function<std::unique_ptr<BatchProgress>()> makeBatchProgress;
+
     // The pause after copying an Outlook item file before it is read.
     int msgCopyDelayMs = 100;
 
@@ -49,12 +55,18 @@ private:
     // Reads a file by its extension; false when the extension is neither ".eml" nor ".msg".
     void readEml(const QString& path);
     void readMsg(const QString& path);
-    bool askBatch();
+    // The batch question; Yes starts the batch store of total files, the first of them shown.
+    bool askBatch(int total, const QString& firstFile);
     void settle(bool batch, int remaining, const QString& fileName);
+    // A file the intake cannot show: its message box, or in a batch a failure of the batch.
+    void refuse(const QString& fileName, const QString& reason);
+    // The end of an intake: the batch's summary (notTaken files left by a cancel).
+    void finishBatch(int notTaken);
 
     shell::AppContext& m_ctx;
     MessageDisplay& m_display;
     EmlReader& m_reader;
+    std::unique_ptr<BatchStoreRun> m_batch;
 };
 
 } // namespace lark::intake

@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "ShownMessage.h"
 #include "backup/BackupState.h"
+#include "StoreOutcome.h"
 #include "platform/Dialogs.h"
 #include "platform/LockFile.h"
 
@@ -126,6 +127,10 @@ public:
     // the caller has already unchecked DBBackup or MLSender.
     std::function<void()> leaveBackupMode;
     std::function<void()> leaveSenderMode;
+
+    // While the intake stores a batch without questions: the store action reports each outcome
+    // here instead of showing message boxes (nullptr otherwise).
+    StoreOutcomeSink* storeOutcomeSink = nullptr;
 
     // Calls the routine when one is installed.
     void callClearMsgDisp() { if (clearMsgDisp) clearMsgDisp(); }

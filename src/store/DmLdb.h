@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace lark::shell {
 class AppContext;
@@ -69,6 +70,15 @@ public:
 
     // The store action on this module's connection.
     void DBUpdateExecute();
+
+    // The stored message DispMsgDat showed last: its key and the Message-ID and date texts the
+    // header tab showed for it. MessageSave exports it while pmode flag 1 is set and the header
+    // tab still shows it.
+    struct ShownStored {
+        MessageKey key;
+        QString idText, dateText;
+    };
+    std::optional<ShownStored> shownStored;
 
     // Seams for tests: another reader of the monitoring table, and a failure point between the
     // two records of a store.

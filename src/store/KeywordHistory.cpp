@@ -150,9 +150,23 @@ void BodyKeywords::load(const QString& path)
     m_encoding = r->encoding;
 }
 
+QStringList bodySearchLines(const QStringList& lines)
+{
+    auto blank = [](const QString& line) {
+        for (QChar c : line)
+            if (c.unicode() > 0x20 && c != QChar(0x3000))
+                return false;
+        return true;
+    };
+    qsizetype end = lines.size();
+    while (end > 0 && blank(lines.at(end - 1)))
+        --end;
+    return lines.mid(0, end);
+}
+
 void BodyKeywords::save(const QString& path) const
 {
-    (void)writeTextLines(path, lines, m_encoding);
+    (void)writeTextLines(path, bodySearchLines(lines), m_encoding);
 }
 
 } // namespace lark::store

@@ -57,7 +57,11 @@ private:
     TextEncoding m_encoding = TextEncoding::Utf8;
 };
 
-// The body box lines with the encoding they were read in.
+// The search lines of the body box: blank lines at its end (a line break typed after the last
+// word) are no search lines. Blank lines between two lines stay.
+QStringList bodySearchLines(const QStringList& lines);
+
+// The body box lines with the encoding they were read in. Saving keeps the search lines only.
 struct BodyKeywords {
     QStringList lines;
     void load(const QString& path);

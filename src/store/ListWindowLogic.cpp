@@ -8,6 +8,13 @@
 
 namespace lark::store {
 
+QString listCountText(int total, bool filtered, bool open)
+{
+    if (!open || total < 0)
+        return {};
+    return (filtered ? QStringLiteral("検索結果 %1 件") : QStringLiteral("全 %1 件")).arg(total);
+}
+
 ListWindowLogic::ListWindowLogic(TDm_Ldb& dm) : m_dm(dm) {}
 
 Status ListWindowLogic::titleClick(int column)

@@ -15,6 +15,10 @@ class TDm_Ldb;
 
 inline const QString kListPageCaption = QStringLiteral("DB List View");
 
+// The count line of the list window: every stored message ("全 n 件") or those the search
+// found ("検索結果 n 件"); empty when the list is closed or could not be counted.
+QString listCountText(int total, bool filtered, bool open);
+
 // Where a docking operation of the list window ended.
 enum class DockHost { TabSheet, ControlBar, Floating };
 

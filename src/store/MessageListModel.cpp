@@ -117,6 +117,25 @@ Status MessageListModel::runQuery()
     return {};
 }
 
+Result<int> MessageListModel::countRows() const
+{
+    SqlCondition condition;
+    if (m_filter)
+        condition = sqlCondition(*m_filter);
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("select count(*) from MAIL_VIEW");
+    if (!condition.where.isEmpty())
+        sql += QStringLiteral(" where ") + condition.where;
+    if (!q.prepare(sql))
+        return makeError(sqlErrorText(q.lastError()));
+    for (const QVariant& v : condition.values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return makeError(sqlErrorText(q.lastError()));
+    return q.value(0).toInt();
+}
+
 int MessageListModel::readRows(int max, QList<ListRow>& into)
 {
     int n = 0;
@@ -152,8 +171,15 @@ Status MessageListModel::open()
         return s;
     QList<ListRow> first;
     readRows(m_pageSize, first);
+    // The first page holds every row, or the database counts them.
+    int total = int(first.size());
+    if (!m_atEnd) {
+        Result<int> counted = countRows();
+        total = counted ? *counted : -1;
+    }
     m_resetting = true;
     beginResetModel();
+    m_total = total;
     m_rows = std::move(first);
     m_currentRow = 0;
     m_open = true;
@@ -171,6 +197,7 @@ void MessageListModel::close()
     closeCursor();
     m_rows.clear();
     m_currentRow = 0;
+    m_total = 0;
     m_open = false;
     endResetModel();
     emit closed();

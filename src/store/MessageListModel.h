@@ -81,6 +81,9 @@ public:
     // Rows read so far, and whether the dataset holds any row at all.
     int fetchedRows() const { return int(m_rows.size()); }
     bool hasRows() const { return !m_rows.isEmpty(); }
+    // How many rows the open dataset holds in all (filter applied), also those not read yet;
+    // -1 when the count failed, 0 when closed.
+    int totalRows() const { return m_total; }
     const ListRow* rowAt(int row) const;
     // Reads every remaining row (command line output).
     Status fetchAll();
@@ -108,6 +111,7 @@ signals:
 private:
     Status runQuery();
     int readRows(int max, QList<ListRow>& into);
+    Result<int> countRows() const;
     void closeCursor();
 
     ArchiveConnection* m_connection = nullptr;
@@ -119,6 +123,7 @@ private:
     BodyMode m_bodyMode = BodyMode::Prefix;
     int m_pageSize = 256;
     int m_currentRow = 0;
+    int m_total = 0;
     bool m_open = false;
     bool m_atEnd = true;
     bool m_resetting = false; // inside a reset or an insertion of rows

@@ -115,7 +115,7 @@ Result<StoredMessage> prepareStoredMessage(const shell::ShownMessage& shown)
 {
     const QString& dateText = shown.edits[1];
     if (dateText.trimmed().isEmpty())
-        return makeError(QStringLiteral("the message has no date"));
+        return makeError(kNoDateRefused + QFileInfo(shown.mailFile).fileName());
     const std::optional<QDateTime> date = parseMessageDate(dateText);
     if (!date)
         return makeError(QStringLiteral("'%1' is not a valid date and time").arg(dateText));

@@ -65,6 +65,9 @@ struct StoredMessage {
     QByteArray mailDat;
 };
 
+// The refusal of a message without a date, followed by its file name.
+inline const QString kNoDateRefused = QStringLiteral("日付がないため登録できません: ");
+
 // Builds the records from what the display shows: parses the date, reads the file whole and
 // cuts texts to their columns. Nothing is written anywhere.
 Result<StoredMessage> prepareStoredMessage(const shell::ShownMessage& shown);

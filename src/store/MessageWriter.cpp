@@ -82,8 +82,10 @@ Status MessageWriter::writeIndex(const StoredMessage& m)
     QSqlQuery& update = statement(m_indexUpdate, kIndexUpdateSql);
     bindKey(update, m.key, true);
     bindIndexValues(update, m);
-    if (update.exec() && update.numRowsAffected() != 0)
+    if (update.exec() && update.numRowsAffected() != 0) {
+        m_replaced = true;
         return {};
+    }
     const QString text = update.lastError().isValid() ? failureText(update) : failureText(insert);
     return makeError(text, kIndexRecordError);
 }
@@ -106,6 +108,7 @@ Status MessageWriter::writeFile(const StoredMessage& m)
 
 Status MessageWriter::write(const StoredMessage& message)
 {
+    m_replaced = false;
     if (Status s = writeIndex(message); !s)
         return s;
     if (betweenRecords) {

@@ -38,6 +38,9 @@ public:
     // Writes both rows. On failure the caller rolls back (to its savepoint or the whole
     // transaction); the error code says which record failed.
     Status write(const StoredMessage& message);
+    // Whether the last successful write replaced the rows of a message stored before (the
+    // insert of the index record was refused and its update found the key).
+    bool lastWriteReplaced() const { return m_replaced; }
 
     // Called between the two records; a failure it returns aborts the write like a refused
     // file record (tests simulate a failure between the two inserts with it).
@@ -49,6 +52,7 @@ private:
     Status writeFile(const StoredMessage& m);
 
     QSqlDatabase m_db;
+    bool m_replaced = false;
     std::unique_ptr<QSqlQuery> m_indexInsert, m_indexUpdate, m_fileInsert, m_fileUpdate;
 };
 

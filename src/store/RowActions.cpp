@@ -81,6 +81,8 @@ void DispMsgDatExecute(TDm_Ldb& dm)
     } else {
         ctx.dialogs().message(kNotAMailFile);
     }
+    const shell::ShownMessage shown = ctx.shownMessage ? ctx.shownMessage() : shell::ShownMessage{};
+    dm.shownStored = TDm_Ldb::ShownStored{key, shown.edits[0], shown.edits[1]};
     removeIfExists(ctx.awk_MessageFile);
     removeIfExists(ctx.mwk_MessageFile);
     removeIfExists(fetched->path);
@@ -116,6 +118,41 @@ void DelMsgDatExecute(TDm_Ldb& dm)
     dm.updateRowActions();
 }
 
+namespace {
+
+// Writes the stored file of key to a file the user chooses, under a name built from the
+// pattern ExpFileName. The stored bytes go straight to the chosen file: no copy is left in the
+// working folder, and awk_MessageFile keeps naming the shown message's working copy.
+void exportStoredMessage(TDm_Ldb& dm, const MessageKey& key, const QString& subject, const QString& pattern)
+{
+    shell::AppContext& ctx = dm.ctx();
+    Result<StoredFile> stored = readStoredFile(dm.FD_Message(), key);
+    if (!stored) {
+        reportFetchError(ctx, stored.error());
+        return;
+    }
+    const QString fileName = safeStoredFileName(stored->fileName, stored->fileExt);
+
+    platform::FileDialogOptions o;
+    o.filters = {saveDialogFilter(stored->fileExt)};
+    o.defaultSuffix = QString(stored->fileExt).remove(0, stored->fileExt.startsWith(QLatin1Char('.')) ? 1 : 0);
+    QString folder = ctx.settings.mlStorePath;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    o.initialFolder = folder;
+    o.fileName = exportFileName(pattern, subject, key.date, fileName);
+    o.confirmOverwrite = true;
+    const std::optional<QString> target = ctx.dialogs().saveFile(o);
+    if (!target)
+        return;
+    if (Status s = platform::writeFileAtomically(*target, stored->data); !s)
+        ctx.dialogs().message(QString(kCopyFailed).replace(QStringLiteral("%s"), s.errorText()));
+    else
+        ctx.setStatus(2, kSaved);
+}
+
+} // namespace
+
 void ExprtMsgFileExecute(TDm_Ldb& dm)
 {
     shell::AppContext& ctx = dm.ctx();
@@ -128,39 +165,21 @@ void ExprtMsgFileExecute(TDm_Ldb& dm)
         ctx.dialogs().message(kRowReadErrorExport);
         return;
     }
-    const MessageKey key = row->key();
-    const QString subject = row->value(ListField::MessageSubject);
-    Result<FetchedFile> fetched = fetchStoredFile(dm.FD_Message(), key, ctx.workingFolder());
-    if (!fetched) {
-        reportFetchError(ctx, fetched.error());
-        return;
-    }
-    ctx.awk_MessageFile = fetched->path;
-
-    platform::FileDialogOptions o;
-    o.filters = {saveDialogFilter(fetched->fileExt)};
-    o.defaultSuffix = QString(fetched->fileExt).remove(0, fetched->fileExt.startsWith(QLatin1Char('.')) ? 1 : 0);
-    QString folder = ctx.settings.mlStorePath;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    o.initialFolder = folder;
-    o.fileName = exportFileName(pattern, subject, key.date, fetched->fileName);
-    o.confirmOverwrite = true;
-    const std::optional<QString> target = ctx.dialogs().saveFile(o);
-    if (!target)
-        return; // the written file stays in the working folder
-    if (Status s = copyFileReplacing(fetched->path, *target); !s)
-        ctx.dialogs().message(QString(kCopyFailed).replace(QStringLiteral("%s"), s.errorText()));
-    else
-        ctx.setStatus(2, kSaved);
-    removeIfExists(fetched->path);
+    exportStoredMessage(dm, row->key(), row->value(ListField::MessageSubject), pattern);
 }
 
 void MessageSaveExecute(TDm_Ldb& dm)
 {
     shell::AppContext& ctx = dm.ctx();
-    if (shell::hasMode(ctx.pmode, shell::kModeStoredShown)) {
-        ctx.actions().execute(QStringLiteral("ExprtMsgFile"));
+    // A stored message is shown: it is exported (not the list's current row, which may have
+    // moved on, and also when the list has been closed since).
+    const std::optional<TDm_Ldb::ShownStored>& stored = dm.shownStored;
+    const shell::ShownMessage shown = ctx.shownMessage ? ctx.shownMessage() : shell::ShownMessage{};
+    if (shell::hasMode(ctx.pmode, shell::kModeStoredShown) && stored && shown.edits[0] == stored->idText
+        && shown.edits[1] == stored->dateText) {
+        const QString pattern = ctx.params().valueOrSet(QStringLiteral("ExpFileName"), kDefaultExportPattern);
+        Result<std::optional<QString>> subject = storedSubject(dm.FD_Message(), stored->key);
+        exportStoredMessage(dm, stored->key, subject && *subject ? **subject : QString(), pattern);
         return;
     }
     platform::FileDialogOptions o;

@@ -120,7 +120,7 @@ SearchCriteria SearchForm::criteria() const
     c.to = toDate;
     c.subject = subject.text;
     c.sender = sender.text;
-    c.bodyLines = body.lines;
+    c.bodyLines = bodySearchLines(body.lines);
     c.andJoin = radioIndex != 0;
     return c;
 }
@@ -193,6 +193,9 @@ void DBSelectExecute(TDm_Ldb& dm, const std::function<void(SearchForm&)>& runMod
     if (!dm.FDTbl1().isOpen()) {
         dm.DBConnectExecute();
         a.check(QStringLiteral("DBConnect"), dm.FDTbl1().isOpen());
+        // The list could not be opened (its error has been shown): no dialog over it.
+        if (!dm.FDTbl1().isOpen())
+            return;
     }
     SearchForm form(ctx);
     form.create();

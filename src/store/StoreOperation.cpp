@@ -38,7 +38,7 @@ std::unique_ptr<QSqlQuery> prepared(QSqlDatabase db, const QString& sql)
 } // namespace
 
 Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
-                    const std::function<Status()>& betweenRecords)
+                    const std::function<Status()>& betweenRecords, bool* replaced)
 {
     if (Status s = ensureOpen(connection); !s)
         return s;
@@ -50,6 +50,8 @@ Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
         MessageWriter writer(db);
         writer.betweenRecords = betweenRecords;
         result = writer.write(message);
+        if (replaced)
+            *replaced = writer.lastWriteReplaced();
     } // the statements are released before the transaction ends
     if (!result.ok()) {
         db.rollback();
@@ -166,6 +168,8 @@ Status BulkStore::commit()
 void DBUpdateExecute(shell::AppContext& ctx, ArchiveConnection& connection,
                      const std::function<Status()>& betweenRecords)
 {
+    using shell::StoreOutcome;
+    shell::StoreOutcomeSink* sink = ctx.storeOutcomeSink;
     ctx.setStatus(2, kStoreRunning);
     ctx.actions().disable(QStringLiteral("DBUpdate"));
 
@@ -173,19 +177,27 @@ void DBUpdateExecute(shell::AppContext& ctx, ArchiveConnection& connection,
     Result<StoredMessage> message = prepareStoredMessage(shown);
     if (!message) {
         // Nothing has been written; the action stays disabled until another message is shown.
-        ctx.dialogs().error(message.errorText());
+        if (sink)
+            sink->storeOutcome({StoreOutcome::Kind::Failed, message.errorText()});
+        else
+            ctx.dialogs().error(message.errorText());
         return;
     }
-    const Status s = storeMessage(connection, *message, betweenRecords);
+    bool replaced = false;
+    const Status s = storeMessage(connection, *message, betweenRecords, &replaced);
     if (!s.ok()) {
         ctx.actions().enable(QStringLiteral("DBUpdate"));
-        if (s.error().code == kFileRecordError)
-            ctx.dialogs().message(kFileRecordFailed);
+        const QString text =
+            s.error().code == kFileRecordError ? kFileRecordFailed : kIndexRecordFailed + s.errorText();
+        if (sink)
+            sink->storeOutcome({StoreOutcome::Kind::Failed, text});
         else
-            ctx.dialogs().message(kIndexRecordFailed + s.errorText());
+            ctx.dialogs().message(text);
         ctx.setStatus(2, QString());
         return;
     }
+    if (sink)
+        sink->storeOutcome({replaced ? StoreOutcome::Kind::Replaced : StoreOutcome::Kind::Stored, {}});
     ctx.setStatus(2, kStoreDone);
     ctx.actions().disable(QStringLiteral("DBUpdate"));
 }

@@ -19,8 +19,10 @@ class ArchiveConnection;
 
 // Writes both rows of message in one transaction; opens the connection when it is closed.
 // betweenRecords, when given, runs between the two records (a failure point for tests).
+// replaced, when given, tells whether a message of the same key was stored before (and is now
+// replaced).
 Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
-                    const std::function<Status()>& betweenRecords = {});
+                    const std::function<Status()>& betweenRecords = {}, bool* replaced = nullptr);
 
 // Many messages, committed in batches. Each message is written under a savepoint, so a
 // message that fails leaves nothing behind while the others of its batch stay.
@@ -65,6 +67,7 @@ inline const QString kIndexRecordFailed = QStringLiteral("更新できません�
 inline const QString kFileRecordFailed = QStringLiteral("UPdate できませんでした(Message_DatTBL)");
 
 // The execute handler of DBUpdate: stores the message the display shows (ctx.shownMessage).
+// With ctx.storeOutcomeSink set, the outcome goes there instead of into message boxes.
 void DBUpdateExecute(shell::AppContext& ctx, ArchiveConnection& connection,
                      const std::function<Status()>& betweenRecords = {});
 

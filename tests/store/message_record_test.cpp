@@ -103,7 +103,7 @@ TEST(PrepareStoredMessage, RefusesAMessageWithoutDateOrFile)
     m.edits[1] = "";
     auto r = prepareStoredMessage(m);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.errorText(), QStringLiteral("the message has no date"));
+    EXPECT_EQ(r.errorText(), QStringLiteral("日付がないため登録できません: a.eml")); // names the file
 
     m.edits[1] = "2025/02/30 00:00:00";
     r = prepareStoredMessage(m);

@@ -156,7 +156,8 @@ TEST_F(SearchTest, DialogAndCommandLineFindTheSameRows)
         {"or lines", from, to, {}, {}, {"納期", "deadline"}, false, {"m1", "m2"}},
         {"and lines", from, to, {}, {}, {"reply", "deadline"}, true, {"m2"}},
         {"and lines without common message", from, to, {}, {}, {"納期", "deadline"}, true, {}},
-        {"blank line with or matches every body", from, to, {}, {}, {"deadline", ""}, false, all},
+        {"blank line between lines, with or, matches every body", from, to, {}, {}, {"deadline", "", "納期"}, false, all},
+        {"blank lines at the end are no search lines", from, to, {}, {}, {"deadline", "", " "}, false, {"m2"}},
         {"body letter case counts", from, to, {}, {}, {"DELIVERY"}, false, {}},
     };
     for (const Case& c : cases) {
@@ -234,6 +235,71 @@ TEST_F(SearchTest, DialogBoxesKeepTheirHistoriesThroughEnterAndDoubleClick)
     saved.load(QDir(tmp.path()).filePath(kSubjectHistoryFile));
     EXPECT_EQ(saved.items, QStringList{QStringLiteral("御見積の件")});
     EXPECT_FALSE(dm->FDTbl1().isFiltered());
+}
+
+TEST_F(SearchTest, ALineBreakTypedAfterTheBodyWordsIsNoSearchLine)
+{
+    SearchForm form(*ctx);
+    form.create();
+    form.prepare();
+    ui::TDBSelectFrm dlg(form, *dm, nullptr);
+    dlg.show();
+    dlg.DateTimePicker1->setDate(QDate(2025, 1, 1));
+    dlg.DateTimePicker2->setDate(QDate(2025, 2, 28));
+    dlg.ComboBox1->setEditText(QString());
+    dlg.ComboBox2->setEditText(QString());
+    dlg.radioItems->button(0)->setChecked(true); // "or 接続"
+    dlg.Memo1->setFocus();
+    dlg.Memo1->insertPlainText(QStringLiteral("納期"));
+    QTest::keyClick(dlg.Memo1, Qt::Key_Return); // Enter after the word, then a blank line
+    QTest::keyClick(dlg.Memo1, Qt::Key_Return);
+    ASSERT_TRUE(dlg.Memo1->toPlainText().endsWith(QLatin1Char('\n')));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(dm->FDTbl1().fetchAll().ok());
+    ASSERT_EQ(dm->FDTbl1().fetchedRows(), 1) << "only the message holding the word";
+    EXPECT_EQ(dm->FDTbl1().rowAt(0)->values[0], QStringLiteral("m1"));
+    EXPECT_EQ(ctx->status(2).toStdString(), QStringLiteral("MESSAGE_DATE >= '2025/01/01' AND MESSAGE_DATE <= '2025/02/28' AND "
+                                             "((MAILBODY LIKE '%納期%'))").toStdString());
+    form.closing();
+    Result<TextLines> saved = readTextLines(QDir(tmp.path()).filePath(kBodyHistoryFile));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->lines, QStringList{QStringLiteral("納期")}) << "the history keeps no empty line";
+
+    // A blank line between two lines stays a search line.
+    EXPECT_EQ(bodySearchLines({QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral(" \u3000"), QString()}),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
+}
+
+TEST_F(SearchTest, ReversedRangeInTheDialogShowsUsesAndSavesTheResetDates)
+{
+    const QDate today = QDate::currentDate();
+    DBSelectExecute(*dm, [this](SearchForm& form) {
+        ui::TDBSelectFrm dlg(form, *dm, nullptr);
+        dlg.DateTimePicker1->setDate(QDate(2025, 2, 1));
+        dlg.DateTimePicker2->setDate(QDate(2025, 1, 1));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(dlg.DateTimePicker1->date(), form.today.addMonths(-1)) << "the reset dates are shown";
+        EXPECT_EQ(dlg.DateTimePicker2->date(), form.today);
+        dlg.collect(); // as the window does after the modal run
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{kReversedRange});
+    EXPECT_EQ(ctx->params().value(QStringLiteral("FromDate")), today.addMonths(-1).toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_EQ(ctx->params().value(QStringLiteral("ToDate")), today.toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_FALSE(dm->FDTbl1().isFiltered());
+}
+
+TEST_F(SearchTest, AListThatCannotBeOpenedEndsTheSearchBeforeTheDialog)
+{
+    dm->closeConnection();
+    dm->FD_Message().setParameters(QString(), tmp.filePath(QStringLiteral("missing/none.fdb")));
+    ctx->params().setValue(QStringLiteral("Subject"), QStringLiteral("kept"));
+    int dialogRuns = 0;
+    DBSelectExecute(*dm, [&dialogRuns](SearchForm&) { ++dialogRuns; });
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_EQ(dialogs.shown.size(), 1) << "the list's error only";
+    EXPECT_FALSE(ctx->actions().checked(QStringLiteral("DBSelect")));
+    EXPECT_FALSE(ctx->actions().checked(QStringLiteral("DBConnect")));
+    EXPECT_EQ(ctx->params().value(QStringLiteral("Subject")), QStringLiteral("kept"));
 }
 
 TEST(KeywordHistoryRules, TwentyEntriesNoDuplicatesEnterAndDoubleClick)

@@ -229,7 +229,7 @@ TEST_F(DBUpdateTest, MessageWithoutDateIsRefusedWithAReasonAndNothingStored)
     current = shown(m);
     ctx->actions().execute("DBUpdate");
     ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_EQ(dialogs.texts().first(), QStringLiteral("the message has no date"));
+    EXPECT_EQ(dialogs.texts().first(), QStringLiteral("日付がないため登録できません: m1.eml"));
     EXPECT_EQ(rowCount("Message_IdxTbl"), 0);
     EXPECT_EQ(rowCount("Message_DatTBL"), 0);
 }

@@ -1,7 +1,7 @@
 // The archive's windows inside the whole main window: the list window (columns, title-click
 // sort, font steps, floating and docking back) and the display of a stored message, which has
 // to look exactly like the opened file.
-#include "Composition.h"
+#include "StoreWindowFixture.h"
 
 #include "platform/ScriptedDialogs.h"
 #include "shell/AppContext.h"
@@ -10,11 +10,13 @@
 #include "store/DmLdb.h"
 #include "store/StoreOperation.h"
 #include "store/ui/TDBListFrm.h"
+#include "store/StoredMessages.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -35,85 +37,7 @@ using namespace lark;
 
 namespace {
 
-class StoreWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ctx = std::make_unique<shell::AppContext>();
-        ctx->setDialogs(&dialogs);
-        ctx->setProgramFolder(QCoreApplication::applicationDirPath());
-        window = std::make_unique<shell::TFrmLarksp>(*ctx, shell::StartOptions{}, dir.path());
-        app::createSubsystems(*window);
-        window->show();
-        dm = window->findChild<store::TDm_Ldb*>(QStringLiteral("Dm_Ldb"));
-        list = window->findChild<store::ui::TDBListFrm*>(QStringLiteral("DBListFrm"));
-        ASSERT_TRUE(dm && list);
-        ASSERT_TRUE(dm->FD_Message().isOpen()) << "the default archive of the settings folder";
-    }
-    void TearDown() override
-    {
-        window.reset();
-        ctx.reset();
-    }
-
-    // Stores a message as the display would hand it over.
-    void storeMail(const QString& id, const QString& date, const QString& subject)
-    {
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("in-") + QString::number(++m_files) + ".eml");
-        test::writeAll(file, "Subject: " + subject.toUtf8() + "\r\n\r\nbody\r\n");
-        shell::ShownMessage m;
-        m.edits = {id, date, {}, QStringLiteral("sender"), {}, {}, {}, subject};
-        m.mdatType = 1;
-        m.editorText = QStringLiteral("body");
-        m.mailFile = file;
-        Result<store::StoredMessage> prepared = store::prepareStoredMessage(m);
-        ASSERT_TRUE(prepared.ok());
-        ASSERT_TRUE(store::storeMessage(dm->FD_Message(), *prepared).ok());
-    }
-
-    QStringList column(int field)
-    {
-        QStringList out;
-        for (int r = 0; r < dm->FDTbl1().rowCount(); ++r)
-            out << dm->FDTbl1().rowAt(r)->values[field];
-        return out;
-    }
-
-    void clickTitle(int section)
-    {
-        QHeaderView* h = list->DBGrid1->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
-    }
-
-    QAction* popupItem(const char* name)
-    {
-        for (QAction* a : window->PopupMenu1->actions())
-            if (a->objectName() == QLatin1String(name))
-                return a;
-        return nullptr;
-    }
-
-    // Drags the list page's tab down out of the tab bar.
-    void dragTabOut()
-    {
-        QTabBar* bar = window->PageControl1->tabBar();
-        const QPoint start = bar->tabRect(window->PageControl1->indexOf(list)).center();
-        QTest::mousePress(bar, Qt::LeftButton, {}, start);
-        const QPoint to = start + QPoint(0, 150);
-        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(bar, &move);
-    }
-
-    QTemporaryDir dir;
-    platform::ScriptedDialogs dialogs;
-    std::unique_ptr<shell::AppContext> ctx;
-    std::unique_ptr<shell::TFrmLarksp> window;
-    store::TDm_Ldb* dm = nullptr;
-    store::ui::TDBListFrm* list = nullptr;
-    int m_files = 0;
-};
+using lark::test::StoreWindowTest;
 
 TEST_F(StoreWindowTest, ListColumnsSortFontAndFloating)
 {
@@ -242,6 +166,121 @@ TEST_F(StoreWindowTest, AutoViewRuleOnThePopupShortcuts)
     window->Editor->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(popupItem("N7")->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+}
+
+TEST_F(StoreWindowTest, ListWindowShowsItsCountAndTheSortIndicator)
+{
+    storeMail("<a@x>", "2025/01/10 10:00:00", "beta");
+    storeMail("<b@x>", "2025/01/20 10:00:00", "Alpha");
+    storeMail("<c@x>", "2025/01/05 10:00:00", "gamma");
+    ctx->actions().execute(QStringLiteral("DBConnect"));
+    auto* count = list->findChild<QLabel*>(QStringLiteral("ListCountLabel"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("全 3 件"));
+    QHeaderView* h = list->DBGrid1->horizontalHeader();
+    EXPECT_TRUE(h->isSortIndicatorShown());
+    EXPECT_EQ(h->sortIndicatorSection(), 1); // newest first until the first title click
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    clickTitle(7);
+    EXPECT_EQ(h->sortIndicatorSection(), 7);
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickTitle(7);
+    EXPECT_EQ(h->sortIndicatorSection(), 7);
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickTitle(3);
+    EXPECT_EQ(h->sortIndicatorSection(), 3);
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    if (!qEnvironmentVariableIsEmpty("LARKSPUR_SHOTS"))
+        window->grab().save(QDir(qEnvironmentVariable("LARKSPUR_SHOTS")).filePath(QStringLiteral("list-window.png")));
+
+    // Found by a search: the count says so; more rows than one page are counted, not fetched.
+    store::SearchCriteria c;
+    c.subject = QStringLiteral("*a");
+    ASSERT_TRUE(dm->FDTbl1().setFilter(c).ok());
+    EXPECT_EQ(count->text(), QStringLiteral("検索結果 3 件"));
+    c.subject = QStringLiteral("gam*");
+    ASSERT_TRUE(dm->FDTbl1().setFilter(c).ok());
+    EXPECT_EQ(count->text(), QStringLiteral("検索結果 1 件"));
+    EXPECT_EQ(h->sortIndicatorSection(), 3) << "the order outlives the search";
+    ASSERT_TRUE(dm->FDTbl1().clearFilter().ok());
+    dm->FDTbl1().setPageSize(2);
+    ASSERT_TRUE(dm->FDTbl1().reopen().ok());
+    EXPECT_EQ(count->text(), QStringLiteral("全 3 件"));
+
+}
+
+TEST_F(StoreWindowTest, StoringAnOpenedFileAfterAnExportStoresThatFile)
+{
+    storeMail("<b@x>", "2025/01/20 10:00:00", "beta");
+    const QString a = writeMail(QStringLiteral("a.eml"), "Message-ID: <a@x>\nDate: Mon, 9 Dec 2024 10:11:12 +0000\n"
+                                                         "From: a@example.jp\nSubject: alpha");
+    openFiles({a});
+    ASSERT_EQ(window->Edit[0]->text(), QStringLiteral("<a@x>"));
+    ctx->actions().execute(QStringLiteral("DBConnect")); // the list opens beside the shown message
+    ASSERT_EQ(dm->FDTbl1().rowCount(), 1);
+
+    // The list's row b exported: written, then cancelled.
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("exported.eml"));
+    dialogs.saveAnswers = {out};
+    ctx->actions().execute(QStringLiteral("ExprtMsgFile"));
+    ASSERT_EQ(test::readAll(out), test::readAll(QDir(dir.path()).filePath(QStringLiteral("in-1.eml"))));
+    dialogs.saveAnswers = {std::nullopt};
+    ctx->actions().execute(QStringLiteral("ExprtMsgFile"));
+    EXPECT_TRUE(QDir(ctx->workingFolder()).entryList(QDir::Files).isEmpty()) << "no fetched copy is left";
+
+    ASSERT_TRUE(ctx->actions().enabled(QStringLiteral("DBUpdate")));
+    ctx->actions().execute(QStringLiteral("DBUpdate"));
+    ASSERT_EQ(ctx->status(2), QStringLiteral("DB更新が完了しました"));
+    const std::optional<QDateTime> date = store::parseMessageDate(window->Edit[1]->text());
+    ASSERT_TRUE(date);
+    Result<store::StoredFile> stored = store::readStoredFile(dm->FD_Message(), {QStringLiteral("<a@x>"), *date});
+    ASSERT_TRUE(stored.ok()) << stored.errorText().toStdString();
+    EXPECT_EQ(stored->fileName, QStringLiteral("a.eml"));
+    EXPECT_EQ(stored->data, test::readAll(a)) << "the shown message's own file";
+}
+
+TEST_F(StoreWindowTest, MessageSaveSavesTheMessageThatIsShown)
+{
+    storeMail("<b@x>", "2025/01/20 10:00:00", "beta");
+    storeMail("<c@x>", "2025/01/10 10:00:00", "gamma");
+    ctx->actions().execute(QStringLiteral("DBConnect"));
+    ctx->actions().execute(QStringLiteral("DispMsgDat")); // row 0: beta
+    ASSERT_EQ(window->Edit[7]->text(), QStringLiteral("beta"));
+    dm->FDTbl1().setCurrentRow(1); // the cursor moves on without showing gamma
+
+    dialogs.saveAnswers = {std::nullopt};
+    ctx->actions().execute(QStringLiteral("MessageSave"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.last().options.fileName, QStringLiteral("beta_202501201000.eml"));
+
+    // A file opened since is what is shown, and what is saved (the list is closed by then).
+    const QString a = writeMail(QStringLiteral("a.eml"), "Message-ID: <a@x>\nDate: Mon, 9 Dec 2024 10:11:12 +0000\n"
+                                                         "From: a@example.jp\nSubject: alpha");
+    openFiles({a});
+    ASSERT_FALSE(dm->FDTbl1().isOpen());
+    ASSERT_FALSE(shell::hasMode(ctx->pmode, shell::kModeStoredShown));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("saved.eml"));
+    dialogs.clear();
+    dialogs.saveAnswers = {target};
+    ctx->actions().execute(QStringLiteral("MessageSave"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.last().options.fileName, QStringLiteral("a.eml"));
+    EXPECT_EQ(test::readAll(target), test::readAll(a));
+
+    // With the list open again and a row deleted (which marks the mode too), still the file.
+    ctx->actions().execute(QStringLiteral("DBConnect"));
+    ASSERT_TRUE(dm->FDTbl1().isOpen());
+    dialogs.clear();
+    dialogs.confirmAnswers = {platform::Answer::Yes};
+    ctx->actions().execute(QStringLiteral("DelMsgDat"));
+    ASSERT_EQ(window->Edit[7]->text(), QStringLiteral("alpha"));
+    QFile::remove(target);
+    dialogs.saveAnswers = {target};
+    ctx->actions().execute(QStringLiteral("MessageSave"));
+    EXPECT_EQ(dialogs.shown.last().options.fileName, QStringLiteral("a.eml"));
+    EXPECT_EQ(test::readAll(target), test::readAll(a));
 }
 
 struct Snapshot {

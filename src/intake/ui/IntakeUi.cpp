@@ -1,5 +1,6 @@
 #include "IntakeUi.h"
 
+#include "BatchProgressDialog.h"
 #include "DropTarget.h"
 #include "HtmlView.h"
 #include "MessageView.h"
@@ -23,6 +24,10 @@ IntakeUi installIntakeUi(shell::TFrmLarksp& window)
     ui.drop = new DropTarget(window.ctx(), ui.handlers->intake(), window.Panel1,
                              QList<QWidget*>{window.Editor, window.Editor->viewport(), window.Label9}, &window);
     ui.drop->setObjectName(QStringLiteral("DropEmptyTarget1"));
+    shell::TFrmLarksp* main = &window;
+    ui.handlers->intake().makeBatchProgress = [main]() -> std::unique_ptr<BatchProgress> {
+        return std::make_unique<BatchProgressDialog>(main);
+    };
     // The window's close lets go of the web view before the browser's folder is deleted.
     HtmlView* html = ui.html;
     QObject::connect(&window, &shell::TFrmLarksp::closing, html, [html] { html->close(); });

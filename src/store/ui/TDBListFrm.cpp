@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -49,14 +50,21 @@ TDBListFrm::TDBListFrm(TDm_Ldb& dm, shell::TFrmLarksp& main)
     DBGrid1->verticalHeader()->setVisible(true);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    ListCountLabel = new QLabel(this);
+    ListCountLabel->setObjectName(QStringLiteral("ListCountLabel"));
+    ListCountLabel->setContentsMargins(6, 2, 6, 2);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
     box->addWidget(DBGrid1);
+    box->addWidget(ListCountLabel);
 
     MessageListModel& list = m_dm.FDTbl1();
     connect(&list, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnLayout();
         selectFirstRow();
+        showListState();
     });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int size) {
         if (!m_applyingLayout && size > 0 && i >= 0 && i < kListFieldCount)
@@ -66,6 +74,7 @@ TDBListFrm::TDBListFrm(TDm_Ldb& dm, shell::TFrmLarksp& main)
         DBGrid1->clearSelection();
         if (Status s = m_logic.titleClick(column); !s)
             m_dm.ctx().dialogs().error(s.errorText());
+        showListState();
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -106,6 +115,7 @@ TDBListFrm::TDBListFrm(TDm_Ldb& dm, shell::TFrmLarksp& main)
     m_main.listWindow = this;
     applyColumnLayout();
     applyGridFont();
+    showListState();
 }
 
 TDBListFrm::~TDBListFrm()
@@ -137,6 +147,18 @@ void TDBListFrm::applyGridFont()
     QFont f = DBGrid1->font();
     f.setPointSize(qMax(1, m_dm.ctx().settings.dLstFrmFntSize));
     DBGrid1->setFont(f);
+}
+
+void TDBListFrm::showListState()
+{
+    const MessageListModel& list = m_dm.FDTbl1();
+    ListCountLabel->setText(listCountText(list.totalRows(), list.isFiltered(), list.isOpen()));
+    int sorted = -1;
+    for (int i = 0; i < kListFieldCount && sorted < 0; ++i)
+        if (list.fieldOfColumn(i) == list.sort().field)
+            sorted = i;
+    DBGrid1->horizontalHeader()->setSortIndicator(sorted, list.sort().descending ? Qt::DescendingOrder
+                                                                                 : Qt::AscendingOrder);
 }
 
 void TDBListFrm::selectFirstRow()

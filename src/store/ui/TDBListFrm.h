@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QLabel;
 class QTableView;
 
 namespace lark::shell {
@@ -27,6 +28,8 @@ public:
     ~TDBListFrm() override;
 
     QTableView* DBGrid1 = nullptr;
+    // How many messages the list holds (all, or found by the search).
+    QLabel* ListCountLabel = nullptr;
 
     // Docks the window into PageControl1 (filling the page), shows it, caption "DB List View",
     // and makes its page the active (last) page.
@@ -51,6 +54,8 @@ protected:
 private:
     void applyColumnLayout();
     void applyGridFont();
+    // The count line and the sort indicator of the sorted column.
+    void showListState();
     void selectFirstRow();
     void endDock(DockHost host);
     void dropCheck();

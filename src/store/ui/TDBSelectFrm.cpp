@@ -160,7 +160,11 @@ TDBSelectFrm::TDBSelectFrm(SearchForm& form, TDm_Ldb& dm, QWidget* parent)
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         collect();
-        m_form.BitBtn1Click(m_dm);
+        if (!m_form.BitBtn1Click(m_dm)) {
+            // A reversed range: the reset dates are shown, and saved when the dialog closes.
+            DateTimePicker1->setDate(m_form.fromDate);
+            DateTimePicker2->setDate(m_form.toDate);
+        }
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
