@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace lark::intake {
@@ -36,6 +37,14 @@ QString rawValueText(const QByteArray& raw)
     else
         text = gm::takeUtf8(g_mime_utils_decode_8bit(gm::parserOptions(), bytes.constData(), size_t(bytes.size())));
     return text.trimmed();
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
 }
 
 struct RawField {
@@ -77,14 +86,48 @@ QList<RawField> rawFields(const QByteArray& raw)
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        bool valid = colon > 0;
-        for (qsizetype i = 0; valid && i < colon; ++i)
-            valid = uchar(line[i]) > 0x20 && uchar(line[i]) < 0x7f;
+        // Blanks between the name and the colon are allowed (obsolete syntax, "Subject  : x").
+        const QByteArray name = colon > 0 ? line.left(colon).trimmed() : QByteArray();
+        bool valid = !name.isEmpty() && line[0] != ' ' && line[0] != '\t';
+        for (qsizetype i = 0; valid && i < name.size(); ++i)
+            valid = uchar(name[i]) > 0x20 && uchar(name[i]) < 0x7f;
         continuing = valid;
         if (valid)
-            fields.append({line.left(colon), line.mid(colon + 1)});
+            fields.append({name, line.mid(colon + 1)});
     }
     return fields;
+}
+
+// The data as the parser needs it: lines ended by CR alone (old Macintosh mail) end in LF, and
+// a header block that begins with blanks (a stray continuation before the first field) starts
+// at its first field: an indented line that is a field loses its indent, any other is dropped.
+// The stored file keeps its bytes; only the parsing reads this copy.
+QByteArray parsingCopy(const QByteArray& raw)
+{
+    QByteArray data = raw;
+    const qsizetype cr = data.indexOf('\r');
+    const qsizetype lf = data.indexOf('\n');
+    if (cr >= 0 && (lf < 0 || lf > cr + 1)) { // the first line ends in CR alone
+        data.replace("\r\n", "\n");
+        data.replace('\r', '\n');
+    }
+    while (!data.isEmpty() && (data[0] == ' ' || data[0] == '\t')) {
+        qsizetype end = data.indexOf('\n');
+        if (end < 0)
+            end = data.size();
+        const QByteArray line = data.left(end).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        bool field = colon > 0;
+        for (qsizetype i = 0; field && i < colon; ++i)
+            field = uchar(line[i]) > 0x20 && uchar(line[i]) < 0x7f;
+        qsizetype indent = 0;
+        while (indent < end && (data[indent] == ' ' || data[indent] == '\t'))
+            ++indent;
+        data.remove(0, field ? indent : std::min(end + 1, data.size()));
+        if (field)
+            break;
+    }
+    return data;
 }
 
 // Lines of the raw data before the first empty line, each read as UTF-8 when valid.
@@ -94,6 +137,23 @@ QStringList rawHeaderLines(const QByteArray& raw)
     for (const QByteArray& line : headerBlockLines(raw))
         lines << decodeText(line, QString());
     return lines;
+}
+
+// The display name before the first "<" of a raw address value, when it holds encoded words
+// and belongs to the first mailbox (no comma outside the words); null otherwise.
+QString encodedDisplayName(const QString& rawValue)
+{
+    const qsizetype lt = rawValue.indexOf(QLatin1Char('<'));
+    if (lt <= 0 || !rawValue.left(lt).contains(QLatin1String("=?")))
+        return {};
+    static const QRegularExpression word(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?]*\\?="));
+    QString outside = rawValue.left(lt);
+    if (outside.remove(word).contains(QLatin1Char(',')))
+        return {};
+    QString name = decodeHeaderText(rawValue.left(lt)).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).trimmed();
+    return name.isNull() ? QStringLiteral("") : name;
 }
 
 QString mimeTypeOf(GMimeObject* object)
@@ -206,8 +266,9 @@ void MimeMessage::parse(const QByteArray& raw)
 {
     gm::ensureGMime();
     m_headerLines = rawHeaderLines(raw);
+    const QByteArray data = parsingCopy(raw);
     QByteArray rawSubject;
-    for (const RawField& f : rawFields(raw)) {
+    for (const RawField& f : rawFields(data)) {
         const QString name = QString::fromLatin1(f.name);
         if (rawSubject.isNull() && name.compare(QLatin1String("Subject"), Qt::CaseInsensitive) == 0)
             rawSubject = f.value.isNull() ? QByteArray("") : f.value;
@@ -215,7 +276,7 @@ void MimeMessage::parse(const QByteArray& raw)
     }
     m_headerCount = int(m_headers.size());
 
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), gm::parserOptions()));
@@ -258,17 +319,25 @@ void MimeMessage::parse(const QByteArray& raw)
         }
     }
 
-    // Subject: encoded words decoded by the parser. A subject written in raw JIS (escape
-    // sequences, no encoded word) is read as ISO-2022-JP first.
-    m_subject = gm::fromUtf8(g_mime_message_get_subject(message.get())).trimmed();
-    if (looksLikeIso2022Jp(rawSubject)) {
-        const QByteArray utf8 = rawValueText(rawSubject).toUtf8();
-        m_subject = gm::takeUtf8(g_mime_utils_header_decode_text(gm::parserOptions(), utf8.constData())).trimmed();
-    } else if (rawSubject.toLower().contains("=?iso-2022-jp")) {
-        // ISO-2022-JP words with NEC special characters (circled numbers) or carrier symbols:
-        // read by the Windows superset, as text parts are, instead of losing them to "?".
+    // Subject: the first field (as RFC 5322 readers show it; the parser keeps the last), each
+    // encoded word decoded on its own (the parser runs adjacent words through one Base64
+    // decoder, which stops at the first word's padding), by the reader's charset rules (the
+    // Windows supersets: NEC special characters, carrier symbols). Raw JIS is read as
+    // ISO-2022-JP.
+    if (isAscii(rawSubject) || looksLikeIso2022Jp(rawSubject) || !rawSubject.contains("=?")) {
         m_subject = decodeHeaderText(rawValueText(rawSubject)).trimmed();
+    } else {
+        // 8-bit bytes inside encoded words: the parser's decoder reads them with its fallback
+        // charsets.
+        QByteArray unfolded = rawSubject;
+        unfolded.replace("\r\n", "").replace('\n', "").replace('\r', "");
+        m_subject = gm::takeUtf8(g_mime_utils_header_decode_text(gm::parserOptions(), unfolded.constData())).trimmed();
     }
+    m_subject.remove(QChar(0)); // a NUL would end the text in the archive's column
+    // The first sender's name the same way, when it is written with encoded words.
+    const QString nameFromRaw = encodedDisplayName(header(QStringLiteral("From")));
+    if (!nameFromRaw.isNull())
+        m_fromName = nameFromRaw;
 
     GMimeObject* body = g_mime_message_get_mime_part(message.get());
     if (!body)
