@@ -325,6 +325,8 @@ TEST_F(GpgActions, UnusableGpgPathStartsNothing)
                                         "--in\nContent-Type: application/octet-stream; name=\"x.gpg\"\n\nGPGDATA\n--in--\n");
     const QByteArray mail = pgpMimeMessage(s_self->encrypt(inner));
     const QString folder = env.dir.path();
+    const QTemporaryDir emptyPath;
+    const test::PathGuard path(emptyPath.path()); // no gpg to fall back on for an unset GPGPath
     for (const QString& value : {shell::kDummyData, QString(), QStringLiteral("   "), folder + QStringLiteral("/none/gpg"),
                                  folder}) {
         for (const char* action : {"DecryptGpgA1", "SaveToDiskD1Gpg", "SaveToDiskD2Gpg"}) {
