@@ -15,6 +15,10 @@ namespace {
 
 using gm::GObjectRef;
 
+// Names of the two parts of a PGP/MIME message sent without names.
+const QString kVersionName = QStringLiteral("version.txt");
+const QString kEncryptedName = QStringLiteral("encrypted.asc");
+
 // A raw header value as text: unfolded, trimmed; 8-bit bytes read as UTF-8 when valid, else by
 // the parser's fallback charsets; JIS escape sequences read as ISO-2022-JP.
 QString rawValueText(const QByteArray& raw)
@@ -169,8 +173,9 @@ QString parameterOf(GMimeObject* object, const char* name)
     return gm::fromUtf8(g_mime_object_get_content_type_parameter(object, name));
 }
 
-// One leaf of the MIME tree as a part of the flattened list.
-MimePart makePart(GMimeObject* object)
+// One leaf of the MIME tree as a part of the flattened list. unnamed: the name of a part sent
+// without one (instead of one made from its description) when its place gives it a role.
+MimePart makePart(GMimeObject* object, const QString& unnamed = {})
 {
     MimePart p;
     p.contentType = mimeTypeOf(object);
@@ -194,27 +199,48 @@ MimePart makePart(GMimeObject* object)
     const bool textType = p.contentType == QLatin1String("text/plain") || p.contentType == QLatin1String("text/html");
     p.kind = (textType && name.isEmpty() && disposition != QLatin1String("attachment")) ? MimePart::Kind::Text
                                                                                           : MimePart::Kind::Attachment;
+    if (p.isAttachment() && name.isEmpty() && unnamed == kEncryptedName)
+        name = unnamed; // its description never names it: the name must offer the decryption
     if (p.isAttachment() && name.isEmpty() && !p.contentDescription.isEmpty())
         name = SafeFileName(p.contentDescription) + QStringLiteral(".dat");
+    if (p.isAttachment() && name.isEmpty())
+        name = unnamed;
     p.fileName = name;
     return p;
 }
 
-// Walks the MIME tree in document order and hands every leaf to the visitor; multiparts are
-// entered up to MimeMessage::kMaxDepth levels, embedded messages are leaves.
+// The name of an unnamed part by its role in a PGP/MIME message (multipart/encrypted): the
+// version part and the encrypted data; "" for any other part.
+QString pgpMimeName(GMimeObject* parent, GMimeObject* child)
+{
+    if (mimeTypeOf(parent) != QLatin1String("multipart/encrypted"))
+        return {};
+    const QString type = mimeTypeOf(child);
+    if (type == QLatin1String("application/pgp-encrypted"))
+        return kVersionName;
+    if (type == QLatin1String("application/octet-stream"))
+        return kEncryptedName;
+    return {};
+}
+
+// Walks the MIME tree in document order and hands every leaf to the visitor with the name it
+// takes when it has none; multiparts are entered up to MimeMessage::kMaxDepth levels,
+// embedded messages are leaves.
 template <typename Visitor>
-void walkParts(GMimeObject* object, int depth, Visitor&& visit)
+void walkParts(GMimeObject* object, int depth, Visitor&& visit, const QString& unnamed = {})
 {
     if (!object || depth > MimeMessage::kMaxDepth)
         return;
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* mp = GMIME_MULTIPART(object);
         const int count = g_mime_multipart_get_count(mp);
-        for (int i = 0; i < count; ++i)
-            walkParts(g_mime_multipart_get_part(mp, i), depth + 1, visit);
+        for (int i = 0; i < count; ++i) {
+            GMimeObject* child = g_mime_multipart_get_part(mp, i);
+            walkParts(child, depth + 1, visit, pgpMimeName(object, child));
+        }
         return;
     }
-    visit(object);
+    visit(object, unnamed);
 }
 
 } // namespace
@@ -344,7 +370,7 @@ void MimeMessage::parse(const QByteArray& raw)
         return;
     m_contentType = mimeTypeOf(body);
     if (GMIME_IS_MULTIPART(body)) {
-        walkParts(body, 0, [this](GMimeObject* leaf) { m_parts.append(makePart(leaf)); });
+        walkParts(body, 0, [this](GMimeObject* leaf, const QString& unnamed) { m_parts.append(makePart(leaf, unnamed)); });
         return;
     }
     MimePart single = makePart(body);
