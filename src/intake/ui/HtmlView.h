@@ -1,9 +1,9 @@
 #pragma once
-// The browser view of the tab "HTML" (EdgeBrowser1): a web view made with the window (prepare) or on
-// first use inside the
-// holder widget, in a profile of its own whose storage lies in "<settings folder>/<program>.WebView2/
-// EBWebView", with scripts off, every request but data: and cid: refused and cid: answered from the
-// message's parts. It renders the display's HTML text and zoom and carries out the zoom actions.
+// The browser view of the tab "HTML" (EdgeBrowser1): a web view made with the window (prepare) or
+// on first use inside the holder widget, in a profile of its own whose storage lies in
+// "<settings folder>/<program>.WebView2/EBWebView", with scripts off, every request but data: and
+// cid: refused and cid: answered from the message's parts. It renders the display's HTML text and
+// zoom and carries out the zoom actions.
 #include "intake/MessageDisplay.h"
 #include "shell/AppContext.h"
 
