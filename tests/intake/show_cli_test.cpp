@@ -142,6 +142,16 @@ TEST_F(ShowCli, JapaneseHeaderValuesOfKnownSamplesComeOutDecoded)
         {"mailgem_multi_charset_japanese.eml", "recieve_name", "みける"},
         {"msgreader_UTF-8_Test.eml", "sender_name", "設備予約systemシステム"},
         {"jpmobile_docomo-jis.eml", "body", "テスト本文\n"},
+        // As Python's email package reads them: an encoded word folded inside its text, words
+        // each padded on their own, the first of two Subject fields, CR-only lines, a header
+        // block that begins with a blank.
+        {"milter_headers_subject_folded-mime-incomplete.eml", "message_subject", "テストメール"},
+        {"mailgem_error_emails_bad_subject.eml", "message_subject", "MySurvey.com:  You have a survey waiting!  91123105"},
+        {"milter_headers_subject_2-subjects.eml", "message_subject", "test1"},
+        {"sisimai_lhost-ezweb-01_cr.eml", "message_subject", "Mail System Error - Returned Mail"},
+        {"sisimai_lhost-ezweb-01_cr.eml", "sender_address", "Postmaster@ezweb.ne.jp"},
+        {"enmime_lowq_bad-header-start.raw", "message_subject", "plain text"},
+        {"enmime_lowq_bad-header-start.raw", "sender_address", "james@makita.skynet"},
     };
     for (const Case& c : cases) {
         const ShowRun r = show({corpus.filePath(QLatin1String(c.file)), QStringLiteral("--json")});
