@@ -73,6 +73,7 @@ void EmlReader::ReadEmlFile(const QString& path)
     ClearMsgDisp();
     m_ctx.MDatType = 0;
     bool pgpFound = false;
+    m_decryptFailure.clear();
     m_zoom = readZoomParameters(m_ctx);
     if (auto details = m_display.fileDetails(1))
         details->Clear();
@@ -107,7 +108,8 @@ void EmlReader::ReadEmlFile(const QString& path)
         m_ctx.MDatType = 3;
     if (!shell::hasMode(m_ctx.pmode, shell::kModeStoredShown))
         m_ctx.actions().enable(QStringLiteral("DBUpdate"));
-    m_ctx.setStatus(2, texts::kMessageShown);
+    // Armored text that could not be decrypted is shown as it is; the status says why.
+    m_ctx.setStatus(2, m_decryptFailure.isEmpty() ? texts::kMessageShown : m_decryptFailure);
 }
 
 void EmlReader::fillHeaderTab(const MimeMessage& msg)
@@ -200,7 +202,10 @@ bool EmlReader::showPlainText(const QStringList& lines, bool& pgpFound)
         m_display.appendEditorLines(lines);
         return true;
     }
-    return m_gpg.displayDecrypt(GpgDecryption::Variant::InlinePart, lines, m_path, m_ctx.JISFlg);
+    const bool goOn = m_gpg.displayDecrypt(GpgDecryption::Variant::InlinePart, lines, lines, m_path, m_ctx.JISFlg);
+    if (!m_gpg.lastDisplayFailure().isEmpty())
+        m_decryptFailure = m_gpg.lastDisplayFailure();
+    return goOn;
 }
 
 bool EmlReader::readSinglePart(const MimeMessage& msg, const QString& path, bool& pgpFound)
@@ -222,17 +227,20 @@ bool EmlReader::readSinglePart(const MimeMessage& msg, const QString& path, bool
         armored << QString();
         armored << msg.bodyLines();
         m_ctx.JISFlg = armorNamesJis(header, beginLine);
-        return m_gpg.displayDecrypt(GpgDecryption::Variant::ArmoredFile, armored, path, m_ctx.JISFlg);
+        const bool goOn = m_gpg.displayDecrypt(GpgDecryption::Variant::ArmoredFile, armored, m_display.Memo1, path,
+                                               m_ctx.JISFlg);
+        m_decryptFailure = m_gpg.lastDisplayFailure();
+        return goOn;
     }
     QString contentType = msg.header(QStringLiteral("Content-Type"));
     // A message without the field is plain text (RFC 2045), not an empty one.
     if (msg.isMessage() && !msg.hasHeader(QStringLiteral("Content-Type")))
         contentType = QStringLiteral("text/plain");
     if (contentType.contains(QLatin1String("text/plain"), Qt::CaseInsensitive)) {
-        // Inline OpenPGP text in a single-part message is decrypted like that of a text part.
-        const QStringList lines = msg.bodyLines();
-        if (!showPlainText(lines, pgpFound))
-            return false;
+        // Shown as it is: only an armored header block (a bare armored file) or an armored
+        // text part of a multipart message is decrypted for display.
+        m_display.clearEditor();
+        m_display.appendEditorLines(msg.bodyLines());
     }
     if (contentType.contains(QLatin1String("text/html"), Qt::CaseInsensitive)) {
         m_ctx.MDatType = 2;

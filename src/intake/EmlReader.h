@@ -49,6 +49,7 @@ private:
     double m_zoom = 0.7;
     QString m_loadError;
     bool m_wasMailData = false;
+    QString m_decryptFailure; // why armored text of this reading stayed encrypted
 };
 
 } // namespace lark::intake

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace lark::intake {
@@ -90,9 +91,18 @@ QString GpgDecryption::usableGpgPath() const
 {
     const QString value = m_ctx.params().value(QStringLiteral("GPGPath"));
     if (shell::ParameterTable::isNotSet(value))
-        return {};
+        return QStandardPaths::findExecutable(QStringLiteral("gpg")); // where gpg lives here
+
     const QString path = value.trimmed();
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString GpgDecryption::failureReason(const ProcessEnd& end)
+{
+    if (!end.started)
+        return texts::kProgramNotStarted;
+    const QStringList lines = splitLines(end.errorOutput.trimmed());
+    return lines.isEmpty() ? QString() : lines.last().trimmed().left(200);
 }
 
 void GpgDecryption::runAndWait(GpgProcessRunner* runner, const QString& gpgPath, const GpgRunFiles& files,
@@ -121,7 +131,7 @@ void GpgDecryption::runAndWait(GpgProcessRunner* runner, const QString& gpgPath,
                       if (!self)
                           return;
                       const bool hasOutput = QFileInfo::exists(files.output);
-                      const QString statusAfter = handler(files, hasOutput);
+                      const QString statusAfter = handler(files, hasOutput, end);
                       QFile::remove(files.output);
                       QFile::remove(files.input);
                       self->m_ctx.setStatus(2, statusAfter);
@@ -147,8 +157,10 @@ void GpgDecryption::runAndWait(GpgProcessRunner* runner, const QString& gpgPath,
     m_ctx.dialogs().message(texts::kDecryptDone);
 }
 
-bool GpgDecryption::displayDecrypt(Variant variant, const QStringList& armoredLines, const QString& mailFile, bool jis)
+bool GpgDecryption::displayDecrypt(Variant variant, const QStringList& armoredLines, const QStringList& shownLines,
+                                   const QString& mailFile, bool jis)
 {
+    m_displayFailure.clear();
     const QString folder = m_ctx.workingFolder();
     QDir().mkpath(folder);
     const QString base = QFileInfo(mailFile).completeBaseName();
@@ -165,15 +177,26 @@ bool GpgDecryption::displayDecrypt(Variant variant, const QStringList& armoredLi
     const QString gpg = usableGpgPath();
     if (gpg.isEmpty()) {
         QFile::remove(files.input);
-        m_ctx.dialogs().message(variant == Variant::InlinePart ? texts::kGpg2PathNotSet : texts::kGpgPathNotSet);
+        const QString& text = variant == Variant::InlinePart ? texts::kGpg2PathNotSet : texts::kGpgPathNotSet;
+        // Nothing can decrypt it: the armored text stays readable as it is.
+        m_display.setEditorText(shownLines.join(QLatin1Char('\n')));
+        m_displayFailure = text;
+        m_ctx.dialogs().message(text);
+        m_ctx.setStatus(2, text);
         return false;
     }
     runAndWait(variant == Variant::InlinePart ? m_run1inline : m_run1, gpg, files, texts::kGpgStatusFullWidth,
-               [this, jis](const GpgRunFiles& f, bool hasOutput) {
-                   if (hasOutput)
+               [this, jis, shownLines](const GpgRunFiles& f, bool hasOutput, const ProcessEnd& end) {
+                   if (hasOutput) {
                        m_display.setEditorText(
                            decodeText(readFile(f.output), jis ? QStringLiteral("ISO-2022-JP") : QStringLiteral("UTF-8")));
-                   return QString();
+                       return QString();
+                   }
+                   // No key, damaged data, a gpg error: the armored text as it is, and why.
+                   m_display.setEditorText(shownLines.join(QLatin1Char('\n')));
+                   const QString why = failureReason(end);
+                   m_displayFailure = why.isEmpty() ? texts::kDecryptFailed : texts::kDecryptFailed + QStringLiteral("：") + why;
+                   return m_displayFailure;
                });
     return true;
 }
@@ -338,7 +361,7 @@ void GpgDecryption::DecryptGpgA1()
         m_ctx.dialogs().message(texts::kGpgPathNotSet);
         return;
     }
-    runAndWait(m_run3, gpg, files, texts::kGpgStatusAscii, [this](const GpgRunFiles& f, bool hasOutput) {
+    runAndWait(m_run3, gpg, files, texts::kGpgStatusAscii, [this](const GpgRunFiles& f, bool hasOutput, const ProcessEnd&) {
         m_display.clearList(2);
         const double zoom = readZoomParameters(m_ctx);
         if (!hasOutput)
@@ -382,7 +405,7 @@ void GpgDecryption::SaveToDiskD1Gpg()
         m_ctx.dialogs().message(texts::kGpgPathNotSet);
         return;
     }
-    runAndWait(m_run4, gpg, files, texts::kGpgStatusFullWidth, [this, caption](const GpgRunFiles& f, bool hasOutput) {
+    runAndWait(m_run4, gpg, files, texts::kGpgStatusFullWidth, [this, caption](const GpgRunFiles& f, bool hasOutput, const ProcessEnd&) {
         m_display.clearList(2);
         if (!hasOutput)
             return QString(); // nothing was decrypted: nothing to offer for saving
@@ -432,7 +455,7 @@ void GpgDecryption::SaveToDiskD2Gpg()
         return;
     }
     runAndWait(m_run2inline, gpg, files, texts::kGpgStatusFullWidth,
-               [this, caption](const GpgRunFiles& f, bool hasOutput) {
+               [this, caption](const GpgRunFiles& f, bool hasOutput, const ProcessEnd&) {
                    if (!hasOutput)
                        return QString();
                    // The decrypted entry's own message; IdMessage1A keeps backing ListView2.

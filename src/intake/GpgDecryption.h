@@ -36,14 +36,25 @@ public:
     // Watchdog interval (75 seconds; tests shorten it).
     int watchdogIntervalMs = 75000;
 
-    // The trimmed GPGPath when it is set and names an existing file, else "".
+    // The trimmed GPGPath when it is set and names an existing file; when it is not set
+    // ("Dummy Data" or empty), gpg found on the PATH; else "".
     QString usableGpgPath() const;
+
+    // Why gpg gave no output: the last line gpg wrote on its error channel, or that it could
+    // not be started.
+    static QString failureReason(const ProcessEnd& end);
 
     enum class Variant { InlinePart, ArmoredFile };
     // Display decryption of armored text for the reader (mailFile: the file being read, which
-    // names the input and output files). Returns false when GPGPath is unusable: the message
-    // was shown and the reader stops.
-    bool displayDecrypt(Variant variant, const QStringList& armoredLines, const QString& mailFile, bool jis);
+    // names the input and output files). When it cannot be decrypted (no gpg, no key, a gpg
+    // error), Editor shows shownLines (the armored text as it is) and status panel 2 the
+    // reason. Returns false when no gpg can be used: the message was shown and the reader
+    // stops.
+    bool displayDecrypt(Variant variant, const QStringList& armoredLines, const QStringList& shownLines,
+                        const QString& mailFile, bool jis);
+    // The reason of the last display decryption that gave no text ("" when it gave one, or
+    // when it has not ended yet).
+    QString lastDisplayFailure() const { return m_displayFailure; }
 
     // Actions.
     void DecryptGpg();
@@ -66,7 +77,7 @@ private:
     struct RunState;
     // Runs on the process end, before both files are deleted; returns the text left in the
     // third status panel afterwards (usually empty).
-    using EndHandler = std::function<QString(const GpgRunFiles&, bool hasOutput)>;
+    using EndHandler = std::function<QString(const GpgRunFiles&, bool hasOutput, const ProcessEnd& end)>;
     // Sets the file names into MLItemFileStr / DcrMLItemFileStr, starts the run, waits for its
     // end or the watchdog, then tells the user. The end handler runs on the process end, also
     // when that comes after the wait (its own file names, never the next run's).
@@ -94,6 +105,7 @@ private:
     GpgProcessRunner* m_run3;
     GpgProcessRunner* m_run4;
     GpgProcessRunner* m_run2inline;
+    QString m_displayFailure;
 };
 
 } // namespace lark::intake

@@ -74,7 +74,10 @@ namespace {
 // between two adjacent words excepted); otherwise only the words' text is returned.
 QString decodeWords(const QString& text, bool keepText)
 {
-    static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([BbQq])\\?([^?\\s]*)\\?="));
+    // The encoded text may hold folding white space: Japanese mailers fold long words inside
+    // their encoded text ("=?ISO-2022-JP?B?GyRCJUYlOSVI" CR LF blank "JWEhPCVrGyhC?=").
+    static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([BbQq])\\?([^?]*)\\?="));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QRegularExpressionMatchIterator it = word.globalMatch(text);
     if (!it.hasNext())
         return text;
@@ -103,9 +106,11 @@ QString decodeWords(const QString& text, bool keepText)
         const qsizetype star = charset.indexOf(QLatin1Char('*')); // RFC 2231 language suffix
         if (star >= 0)
             charset.truncate(star);
-        const QByteArray encoded = m.captured(3).toLatin1();
+        const QByteArray encoded = m.captured(3).remove(blanks).toLatin1();
         QByteArray bytes;
         if (m.captured(2).compare(QLatin1String("B"), Qt::CaseInsensitive) == 0) {
+            // Each word on its own, leniently: a word whose padding is missing or misplaced
+            // still gives its bytes, and never swallows the words after it.
             bytes = QByteArray::fromBase64(encoded);
         } else {
             QByteArray q = encoded;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace lark::intake {
@@ -13,6 +14,10 @@ namespace lark::intake {
 namespace {
 
 using gm::GObjectRef;
+
+// Names of the two parts of a PGP/MIME message sent without names.
+const QString kVersionName = QStringLiteral("version.txt");
+const QString kEncryptedName = QStringLiteral("encrypted.asc");
 
 // A raw header value as text: unfolded, trimmed; 8-bit bytes read as UTF-8 when valid, else by
 // the parser's fallback charsets; JIS escape sequences read as ISO-2022-JP.
@@ -36,6 +41,14 @@ QString rawValueText(const QByteArray& raw)
     else
         text = gm::takeUtf8(g_mime_utils_decode_8bit(gm::parserOptions(), bytes.constData(), size_t(bytes.size())));
     return text.trimmed();
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
 }
 
 struct RawField {
@@ -77,14 +90,48 @@ QList<RawField> rawFields(const QByteArray& raw)
             continue;
         }
         const qsizetype colon = line.indexOf(':');
-        bool valid = colon > 0;
-        for (qsizetype i = 0; valid && i < colon; ++i)
-            valid = uchar(line[i]) > 0x20 && uchar(line[i]) < 0x7f;
+        // Blanks between the name and the colon are allowed (obsolete syntax, "Subject  : x").
+        const QByteArray name = colon > 0 ? line.left(colon).trimmed() : QByteArray();
+        bool valid = !name.isEmpty() && line[0] != ' ' && line[0] != '\t';
+        for (qsizetype i = 0; valid && i < name.size(); ++i)
+            valid = uchar(name[i]) > 0x20 && uchar(name[i]) < 0x7f;
         continuing = valid;
         if (valid)
-            fields.append({line.left(colon), line.mid(colon + 1)});
+            fields.append({name, line.mid(colon + 1)});
     }
     return fields;
+}
+
+// The data as the parser needs it: lines ended by CR alone (old Macintosh mail) end in LF, and
+// a header block that begins with blanks (a stray continuation before the first field) starts
+// at its first field: an indented line that is a field loses its indent, any other is dropped.
+// The stored file keeps its bytes; only the parsing reads this copy.
+QByteArray parsingCopy(const QByteArray& raw)
+{
+    QByteArray data = raw;
+    const qsizetype cr = data.indexOf('\r');
+    const qsizetype lf = data.indexOf('\n');
+    if (cr >= 0 && (lf < 0 || lf > cr + 1)) { // the first line ends in CR alone
+        data.replace("\r\n", "\n");
+        data.replace('\r', '\n');
+    }
+    while (!data.isEmpty() && (data[0] == ' ' || data[0] == '\t')) {
+        qsizetype end = data.indexOf('\n');
+        if (end < 0)
+            end = data.size();
+        const QByteArray line = data.left(end).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        bool field = colon > 0;
+        for (qsizetype i = 0; field && i < colon; ++i)
+            field = uchar(line[i]) > 0x20 && uchar(line[i]) < 0x7f;
+        qsizetype indent = 0;
+        while (indent < end && (data[indent] == ' ' || data[indent] == '\t'))
+            ++indent;
+        data.remove(0, field ? indent : std::min(end + 1, data.size()));
+        if (field)
+            break;
+    }
+    return data;
 }
 
 // Lines of the raw data before the first empty line, each read as UTF-8 when valid.
@@ -94,6 +141,23 @@ QStringList rawHeaderLines(const QByteArray& raw)
     for (const QByteArray& line : headerBlockLines(raw))
         lines << decodeText(line, QString());
     return lines;
+}
+
+// The display name before the first "<" of a raw address value, when it holds encoded words
+// and belongs to the first mailbox (no comma outside the words); null otherwise.
+QString encodedDisplayName(const QString& rawValue)
+{
+    const qsizetype lt = rawValue.indexOf(QLatin1Char('<'));
+    if (lt <= 0 || !rawValue.left(lt).contains(QLatin1String("=?")))
+        return {};
+    static const QRegularExpression word(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?]*\\?="));
+    QString outside = rawValue.left(lt);
+    if (outside.remove(word).contains(QLatin1Char(',')))
+        return {};
+    QString name = decodeHeaderText(rawValue.left(lt)).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2).trimmed();
+    return name.isNull() ? QStringLiteral("") : name;
 }
 
 QString mimeTypeOf(GMimeObject* object)
@@ -109,8 +173,9 @@ QString parameterOf(GMimeObject* object, const char* name)
     return gm::fromUtf8(g_mime_object_get_content_type_parameter(object, name));
 }
 
-// One leaf of the MIME tree as a part of the flattened list.
-MimePart makePart(GMimeObject* object)
+// One leaf of the MIME tree as a part of the flattened list. unnamed: the name of a part sent
+// without one (instead of one made from its description) when its place gives it a role.
+MimePart makePart(GMimeObject* object, const QString& unnamed = {})
 {
     MimePart p;
     p.contentType = mimeTypeOf(object);
@@ -134,27 +199,48 @@ MimePart makePart(GMimeObject* object)
     const bool textType = p.contentType == QLatin1String("text/plain") || p.contentType == QLatin1String("text/html");
     p.kind = (textType && name.isEmpty() && disposition != QLatin1String("attachment")) ? MimePart::Kind::Text
                                                                                           : MimePart::Kind::Attachment;
+    if (p.isAttachment() && name.isEmpty() && unnamed == kEncryptedName)
+        name = unnamed; // its description never names it: the name must offer the decryption
     if (p.isAttachment() && name.isEmpty() && !p.contentDescription.isEmpty())
         name = SafeFileName(p.contentDescription) + QStringLiteral(".dat");
+    if (p.isAttachment() && name.isEmpty())
+        name = unnamed;
     p.fileName = name;
     return p;
 }
 
-// Walks the MIME tree in document order and hands every leaf to the visitor; multiparts are
-// entered up to MimeMessage::kMaxDepth levels, embedded messages are leaves.
+// The name of an unnamed part by its role in a PGP/MIME message (multipart/encrypted): the
+// version part and the encrypted data; "" for any other part.
+QString pgpMimeName(GMimeObject* parent, GMimeObject* child)
+{
+    if (mimeTypeOf(parent) != QLatin1String("multipart/encrypted"))
+        return {};
+    const QString type = mimeTypeOf(child);
+    if (type == QLatin1String("application/pgp-encrypted"))
+        return kVersionName;
+    if (type == QLatin1String("application/octet-stream"))
+        return kEncryptedName;
+    return {};
+}
+
+// Walks the MIME tree in document order and hands every leaf to the visitor with the name it
+// takes when it has none; multiparts are entered up to MimeMessage::kMaxDepth levels,
+// embedded messages are leaves.
 template <typename Visitor>
-void walkParts(GMimeObject* object, int depth, Visitor&& visit)
+void walkParts(GMimeObject* object, int depth, Visitor&& visit, const QString& unnamed = {})
 {
     if (!object || depth > MimeMessage::kMaxDepth)
         return;
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* mp = GMIME_MULTIPART(object);
         const int count = g_mime_multipart_get_count(mp);
-        for (int i = 0; i < count; ++i)
-            walkParts(g_mime_multipart_get_part(mp, i), depth + 1, visit);
+        for (int i = 0; i < count; ++i) {
+            GMimeObject* child = g_mime_multipart_get_part(mp, i);
+            walkParts(child, depth + 1, visit, pgpMimeName(object, child));
+        }
         return;
     }
-    visit(object);
+    visit(object, unnamed);
 }
 
 } // namespace
@@ -206,8 +292,9 @@ void MimeMessage::parse(const QByteArray& raw)
 {
     gm::ensureGMime();
     m_headerLines = rawHeaderLines(raw);
+    const QByteArray data = parsingCopy(raw);
     QByteArray rawSubject;
-    for (const RawField& f : rawFields(raw)) {
+    for (const RawField& f : rawFields(data)) {
         const QString name = QString::fromLatin1(f.name);
         if (rawSubject.isNull() && name.compare(QLatin1String("Subject"), Qt::CaseInsensitive) == 0)
             rawSubject = f.value.isNull() ? QByteArray("") : f.value;
@@ -215,7 +302,7 @@ void MimeMessage::parse(const QByteArray& raw)
     }
     m_headerCount = int(m_headers.size());
 
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), gm::parserOptions()));
@@ -258,24 +345,32 @@ void MimeMessage::parse(const QByteArray& raw)
         }
     }
 
-    // Subject: encoded words decoded by the parser. A subject written in raw JIS (escape
-    // sequences, no encoded word) is read as ISO-2022-JP first.
-    m_subject = gm::fromUtf8(g_mime_message_get_subject(message.get())).trimmed();
-    if (looksLikeIso2022Jp(rawSubject)) {
-        const QByteArray utf8 = rawValueText(rawSubject).toUtf8();
-        m_subject = gm::takeUtf8(g_mime_utils_header_decode_text(gm::parserOptions(), utf8.constData())).trimmed();
-    } else if (rawSubject.toLower().contains("=?iso-2022-jp")) {
-        // ISO-2022-JP words with NEC special characters (circled numbers) or carrier symbols:
-        // read by the Windows superset, as text parts are, instead of losing them to "?".
+    // Subject: the first field (as RFC 5322 readers show it; the parser keeps the last), each
+    // encoded word decoded on its own (the parser runs adjacent words through one Base64
+    // decoder, which stops at the first word's padding), by the reader's charset rules (the
+    // Windows supersets: NEC special characters, carrier symbols). Raw JIS is read as
+    // ISO-2022-JP.
+    if (isAscii(rawSubject) || looksLikeIso2022Jp(rawSubject) || !rawSubject.contains("=?")) {
         m_subject = decodeHeaderText(rawValueText(rawSubject)).trimmed();
+    } else {
+        // 8-bit bytes inside encoded words: the parser's decoder reads them with its fallback
+        // charsets.
+        QByteArray unfolded = rawSubject;
+        unfolded.replace("\r\n", "").replace('\n', "").replace('\r', "");
+        m_subject = gm::takeUtf8(g_mime_utils_header_decode_text(gm::parserOptions(), unfolded.constData())).trimmed();
     }
+    m_subject.remove(QChar(0)); // a NUL would end the text in the archive's column
+    // The first sender's name the same way, when it is written with encoded words.
+    const QString nameFromRaw = encodedDisplayName(header(QStringLiteral("From")));
+    if (!nameFromRaw.isNull())
+        m_fromName = nameFromRaw;
 
     GMimeObject* body = g_mime_message_get_mime_part(message.get());
     if (!body)
         return;
     m_contentType = mimeTypeOf(body);
     if (GMIME_IS_MULTIPART(body)) {
-        walkParts(body, 0, [this](GMimeObject* leaf) { m_parts.append(makePart(leaf)); });
+        walkParts(body, 0, [this](GMimeObject* leaf, const QString& unnamed) { m_parts.append(makePart(leaf, unnamed)); });
         return;
     }
     MimePart single = makePart(body);

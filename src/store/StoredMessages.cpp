@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextBoundaryFinder>
 
 namespace lark::store {
 
@@ -119,11 +120,32 @@ Status deleteStoredMessage(ArchiveConnection& connection, const MessageKey& key)
     return makeError(failure);
 }
 
-QString exportFileName(const QString& pattern, const QString& subject, const QDateTime& date,
-                       const QString& storedFileName)
+namespace {
+
+// The longest file name the file system takes, in bytes of its UTF-8 form.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// The subject as a name can hold it: replacement characters (what was undecodable) and lone
+// surrogates (half characters) carry nothing and are left out.
+QString subjectForName(const QString& subject)
 {
-    if (pattern.isEmpty())
-        return QString(storedFileName).replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString out;
+    out.reserve(subject.size());
+    for (qsizetype i = 0; i < subject.size(); ++i) {
+        const QChar c = subject.at(i);
+        if (c.isHighSurrogate() && i + 1 < subject.size() && subject.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += subject.at(++i);
+        } else if (!c.isSurrogate() && c != QChar::ReplacementCharacter) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString buildExportName(const QString& pattern, const QString& subject, const QDateTime& date,
+                        const QString& storedFileName)
+{
     QString name = pattern;
     name.replace(QStringLiteral("[Subject]"), subject, Qt::CaseInsensitive);
     name.replace(QStringLiteral("[Date]"), date.toString(QStringLiteral("yyyyMMdd")), Qt::CaseInsensitive);
@@ -133,6 +155,29 @@ QString exportFileName(const QString& pattern, const QString& subject, const QDa
     const qsizetype sep = std::max(storedFileName.lastIndexOf(QLatin1Char('/')), storedFileName.lastIndexOf(QLatin1Char('\\')));
     if (dot > sep)
         name += QString(storedFileName.mid(dot)).replace(QLatin1Char('/'), QLatin1Char('_'));
+    return name;
+}
+
+} // namespace
+
+QString exportFileName(const QString& pattern, const QString& subject, const QDateTime& date,
+                       const QString& storedFileName)
+{
+    if (pattern.isEmpty())
+        return QString(storedFileName).replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString whole = subjectForName(subject);
+    QString name = buildExportName(pattern, whole, date, storedFileName);
+    if (name.toUtf8().size() <= kMaxFileNameBytes)
+        return name;
+    // A long subject is shortened at the end, whole characters (grapheme clusters) at a time,
+    // until the name fits the file system; a name that cannot be written helps nobody.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    graphemes.toEnd();
+    for (qsizetype end = graphemes.toPreviousBoundary(); end >= 0; end = graphemes.toPreviousBoundary()) {
+        name = buildExportName(pattern, whole.left(end), date, storedFileName);
+        if (name.toUtf8().size() <= kMaxFileNameBytes)
+            break;
+    }
     return name;
 }
 

@@ -61,6 +61,8 @@ Status deleteStoredMessage(ArchiveConnection& connection, const MessageKey& key)
 // The proposed export name: "[Subject]" (any case) becomes the subject, "[Date]" (any case)
 // the date as yyyyMMdd, "[DateTime]" (exactly so) the date as yyyyMMddHHmm; "/" becomes "_";
 // the extension of the stored file name follows. An empty pattern proposes the stored name.
+// The subject loses replacement characters and half characters; a name longer than the file
+// system takes (255 bytes) gets a subject shortened by whole characters.
 QString exportFileName(const QString& pattern, const QString& subject, const QDateTime& date,
                        const QString& storedFileName);
 

@@ -53,6 +53,16 @@ struct IntakeEnv {
     }
 };
 
+// Sets PATH for a scope (where the program looks for gpg when GPGPath is not set) and puts
+// the old value back.
+struct PathGuard {
+    explicit PathGuard(const QString& path) : old(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathGuard() { qputenv("PATH", old); }
+    PathGuard(const PathGuard&) = delete;
+    PathGuard& operator=(const PathGuard&) = delete;
+    QByteArray old;
+};
+
 // CR LF line ends for a message written with "\n".
 inline QByteArray crlf(QByteArray text)
 {

@@ -162,6 +162,66 @@ TEST_F(GpgActions, DoubleClickShowsTheDecryptedMessageAndItsAttachmentsSaveUncha
     EXPECT_EQ(test::readAll(out(QStringLiteral("saved.pdf"))), binaryBytes());
 }
 
+TEST_F(GpgActions, PgpMimePartsWithoutNamesAreListedSoTheyCanBeDecrypted)
+{
+    // A PGP/MIME message whose two parts carry neither names nor descriptions (as notmuch, mutt
+    // and others send them).
+    const QByteArray bare = test::crlf(
+        "From: a@example.jp\nTo: me@example.jp\nSubject: bare\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/encrypted; boundary=\"=-=-=\"; protocol=\"application/pgp-encrypted\"\n\n"
+        "--=-=-=\nContent-Type: application/pgp-encrypted\n\nVersion: 1\n\n"
+        "--=-=-=\nContent-Type: application/octet-stream\n\n"
+        + s_self->encrypt("Content-Type: text/plain; charset=utf-8\n\n" + QStringLiteral("秘密の本文").toUtf8())
+        + "--=-=-=--\n");
+    show(bare);
+    EXPECT_EQ(display().captions(1), (QStringList{QStringLiteral("version.txt"), QStringLiteral("encrypted.asc")}));
+    EXPECT_TRUE(env.ctx.actions().enabled(QStringLiteral("DecryptGpg")));
+    EXPECT_TRUE(env.ctx.actions().enabled(QStringLiteral("SaveToDiskDGpg")));
+    EXPECT_FALSE(env.ctx.actions().enabled(QStringLiteral("OpenWith")));
+    display().setCurrentPage(MsgPage::Attachments1);
+    env.ctx.actions().execute(QStringLiteral("DecryptGpg"));
+    EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("復号完了")});
+    EXPECT_EQ(display().editorText(), QStringLiteral("秘密の本文"));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+
+    // The version part opens as the text it is.
+    handlers.attachments().ListView1SelectItem(0);
+    EXPECT_TRUE(env.ctx.actions().enabled(QStringLiteral("OpenWith")));
+    EXPECT_FALSE(env.ctx.actions().enabled(QStringLiteral("DecryptGpg")));
+
+    // The same with the real samples and their test key.
+    const QString corpus = test::corpusDir() + QStringLiteral("/pgp");
+    if (!QFileInfo::exists(corpus + QStringLiteral("/notmuch_openpgp4-secret-key.asc")))
+        GTEST_SKIP() << "sample corpus not found";
+    s_self->run({QStringLiteral("--batch"), QStringLiteral("--import"),
+                 corpus + QStringLiteral("/notmuch_openpgp4-secret-key.asc")});
+    struct Sample {
+        const char* file;
+        const char* textStart; // empty: gpg cannot decrypt it (the key is not among the test keys)
+    };
+    const Sample samples[] = {
+        {"notmuch_crypto_basic-encrypted.eml", "The password is \"abcd1234!\", please do not tell anyone."},
+        {"notmuch_crypto_encrypted-signed.eml", "My father was the keeper of the Eddystone Light"},
+        {"notmuch_crypto_simple-encrypted.eml", ""},
+    };
+    for (const Sample& sample : samples) {
+        show(test::readAll(corpus + QLatin1Char('/') + QLatin1String(sample.file)));
+        EXPECT_EQ(display().captions(1), (QStringList{QStringLiteral("version.txt"), QStringLiteral("encrypted.asc")}))
+            << sample.file;
+        handlers.attachments().ListView1DblClick();
+        if (*sample.textStart) {
+            EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("復号完了")}) << sample.file;
+            EXPECT_TRUE(display().editorText().startsWith(QString::fromUtf8(sample.textStart)))
+                << sample.file << ": " << display().editorText().left(80).toStdString();
+        } else {
+            ASSERT_EQ(env.dialogs.texts().size(), 1) << sample.file;
+            EXPECT_TRUE(env.dialogs.texts()[0].startsWith(texts::kDecryptFailed)) << sample.file;
+            EXPECT_TRUE(display().editorText().isEmpty()) << sample.file;
+        }
+        EXPECT_TRUE(leftovers().isEmpty()) << sample.file;
+    }
+}
+
 TEST_F(GpgActions, DecryptAndSaveWritesTheTextAsUtf8AndListsTheAttachments)
 {
     show(pgpMimeMessage(s_self->encrypt(innerMessage())));
@@ -325,6 +385,8 @@ TEST_F(GpgActions, UnusableGpgPathStartsNothing)
                                         "--in\nContent-Type: application/octet-stream; name=\"x.gpg\"\n\nGPGDATA\n--in--\n");
     const QByteArray mail = pgpMimeMessage(s_self->encrypt(inner));
     const QString folder = env.dir.path();
+    const QTemporaryDir emptyPath;
+    const test::PathGuard path(emptyPath.path()); // no gpg to fall back on for an unset GPGPath
     for (const QString& value : {shell::kDummyData, QString(), QStringLiteral("   "), folder + QStringLiteral("/none/gpg"),
                                  folder}) {
         for (const char* action : {"DecryptGpgA1", "SaveToDiskD1Gpg", "SaveToDiskD2Gpg"}) {

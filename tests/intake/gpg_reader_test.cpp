@@ -119,10 +119,8 @@ TEST_F(GpgReader, ArmoredTextIsShownDecrypted)
          QStringLiteral("暗号の本文\n二行目"), false, {QStringLiteral("after.pdf")}},
         {"ISO-2022-JP text part", inlineMessage(withCharsetLine(s_home->encrypt(kJisHello), "ISO-2022-JP")),
          test::gpgProgram(), QStringLiteral("こんにちは"), true, {QStringLiteral("after.pdf")}},
-        {"single-part message", test::crlf("Subject: one\nContent-Type: text/plain\n\nHi\n" + s_home->encrypt(utf8)),
-         QStringLiteral("  ") + spaced + QStringLiteral("/gpg "), QStringLiteral("暗号の本文\n二行目"), false, {}},
-        {"armored file", withCharsetLine(s_home->encrypt(kJisHello), "iso-2022-jp"), test::gpgProgram(),
-         QStringLiteral("こんにちは"), true, {}},
+        {"armored file", withCharsetLine(s_home->encrypt(kJisHello), "iso-2022-jp"),
+         QStringLiteral("  ") + spaced + QStringLiteral("/gpg "), QStringLiteral("こんにちは"), true, {}},
     };
     for (const Case& c : cases) {
         env.dialogs.clear();
@@ -142,14 +140,100 @@ TEST_F(GpgReader, ArmoredTextIsShownDecrypted)
     }
 }
 
-TEST_F(GpgReader, MissingGpgPathStopsBeforeTheRemainingParts)
+TEST_F(GpgReader, NoGpgAnywhereShowsTheArmoredTextAndStopsBeforeTheRemainingParts)
 {
-    env.ctx.params().setValue(QStringLiteral("GPGPath"), shell::kDummyData);
-    read(inlineMessage(s_home->encrypt("text")));
+    const QByteArray armored = s_home->encrypt("text");
+    const QTemporaryDir emptyPath;
+    const test::PathGuard path(emptyPath.path()); // no gpg on the PATH either
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QString message;
+    };
+    const Case cases[] = {
+        {"text part", inlineMessage(armored), QStringLiteral("GPG2.exeのパス設定をしてください")},
+        {"armored file", armored, QStringLiteral("GPG.exeのパス設定をしてください")},
+    };
+    for (const Case& c : cases) {
+        for (const QString& setting : {shell::kDummyData, QString()}) {
+            env.dialogs.clear();
+            env.ctx.actions().disable(QStringLiteral("DBUpdate"));
+            env.ctx.params().setValue(QStringLiteral("GPGPath"), setting);
+            read(c.file);
+            EXPECT_EQ(env.dialogs.texts(), QStringList{c.message}) << c.what;
+            EXPECT_TRUE(handlers.display().editorText().contains(QStringLiteral("-----BEGIN PGP MESSAGE-----")))
+                << c.what;
+            EXPECT_EQ(env.ctx.status(2), c.message) << c.what;
+            EXPECT_EQ(env.ctx.MDatType, 1) << c.what; // the reading stopped before its finish
+            EXPECT_TRUE(handlers.display().captions(1).isEmpty()) << c.what; // the part after it is not examined
+            EXPECT_FALSE(env.ctx.actions().enabled(QStringLiteral("DBUpdate"))) << c.what;
+            EXPECT_TRUE(env.workingFiles().isEmpty()) << c.what;
+        }
+    }
+    EXPECT_TRUE(handlers.display().editorText().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----\n")));
+}
+
+TEST_F(GpgReader, GpgPathNotSetUsesGpgOnThePath)
+{
+    const QByteArray armored = s_home->encrypt("from the path");
+    const QTemporaryDir bin;
+    QFile::link(test::gpgProgram(), bin.path() + QStringLiteral("/gpg"));
+    const test::PathGuard path(bin.path());
+    for (const QString& setting : {shell::kDummyData, QString()}) {
+        env.dialogs.clear();
+        env.ctx.params().setValue(QStringLiteral("GPGPath"), setting);
+        read(inlineMessage(armored));
+        EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("復号完了")});
+        EXPECT_EQ(handlers.display().editorText(), QStringLiteral("from the path"));
+        EXPECT_EQ(env.ctx.MDatType, 3);
+        EXPECT_EQ(handlers.gpg().usableGpgPath(), bin.path() + QStringLiteral("/gpg"));
+    }
+    // A GPGPath that is set but names no file is not replaced by the one on the PATH.
+    env.dialogs.clear();
+    env.ctx.params().setValue(QStringLiteral("GPGPath"), QStringLiteral("/nowhere/gpg.exe"));
+    read(inlineMessage(armored));
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("GPG2.exeのパス設定をしてください")});
-    EXPECT_TRUE(handlers.display().captions(1).isEmpty()); // the part after the text is not examined
-    EXPECT_FALSE(env.ctx.actions().enabled(QStringLiteral("DBUpdate")));
-    EXPECT_TRUE(env.workingFiles().isEmpty());
+}
+
+TEST_F(GpgReader, ArmoredTextThatCannotBeDecryptedIsShownAsItIs)
+{
+    test::GpgHome other(QStringLiteral("someone.else@example.jp"));
+    const QByteArray forOther = other.encrypt("not for me");
+    const QByteArray damaged("-----BEGIN PGP MESSAGE-----\n\nhQEMAzzzz\n-----END PGP MESSAGE-----\n");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QString armorLine; // a line of the armored text the view shows
+        QStringList attachments;
+    };
+    const Case cases[] = {
+        {"text part, no secret key", inlineMessage(forOther), QStringLiteral("Look:"), {QStringLiteral("after.pdf")}},
+        {"text part, damaged data", inlineMessage(damaged), QStringLiteral("hQEMAzzzz"), {QStringLiteral("after.pdf")}},
+        {"armored file, no secret key", forOther, QStringLiteral("-----END PGP MESSAGE-----"), {}},
+    };
+    for (const Case& c : cases) {
+        env.dialogs.clear();
+        read(c.file);
+        const QString shown = handlers.display().editorText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("-----BEGIN PGP MESSAGE-----"))) << c.what;
+        EXPECT_TRUE(shown.contains(c.armorLine)) << c.what;
+        EXPECT_TRUE(env.ctx.status(2).startsWith(QStringLiteral("復号できませんでした："))) << c.what;
+        EXPECT_GT(env.ctx.status(2).size(), QStringLiteral("復号できませんでした：").size()) << c.what;
+        EXPECT_EQ(env.ctx.MDatType, 3) << c.what;
+        EXPECT_EQ(handlers.display().captions(1), c.attachments) << c.what;
+        EXPECT_EQ(handlers.shownMessage().editorText, shown) << c.what; // what a store records
+        EXPECT_TRUE(env.workingFiles().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(GpgReader, SinglePartTextWithAnArmoredBlockIsShownAsItIs)
+{
+    const QByteArray armored = s_home->encrypt("secret");
+    read(test::crlf("Subject: one\nContent-Type: text/plain\n\nHi\n" + armored));
+    EXPECT_TRUE(env.dialogs.texts().isEmpty()); // no decryption ran
+    EXPECT_TRUE(handlers.display().editorText().startsWith(QStringLiteral("Hi\n-----BEGIN PGP MESSAGE-----")));
+    EXPECT_EQ(env.ctx.MDatType, 1);
+    EXPECT_EQ(env.ctx.status(2), QStringLiteral("メッセージを表示しました"));
 }
 
 TEST_F(GpgReader, WatchdogEndsTheWaitOnceAndTheLateEndStillShowsTheText)

@@ -20,6 +20,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPlatformSurfaceEvent>
+#include <QSignalSpy>
+#include <QWindow>
 #include <QTest>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -61,6 +64,18 @@ QByteArray mailWithAttachments(const QList<QByteArray>& names)
             + "\"\nContent-Transfer-Encoding: base64\n\n" + QByteArray("content of " + name).toBase64() + "\n";
     return test::crlf(m + "--b--\n");
 }
+
+// Counts the native surfaces a window lets go of.
+struct SurfaceWatch : QObject {
+    int destroyed = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            ++destroyed;
+        return QObject::eventFilter(o, e);
+    }
+};
 
 class IntakeWindow : public ::testing::Test {
 protected:
@@ -428,6 +443,29 @@ TEST_F(IntakeWindow, AnHtmlMessageShowsOnItsTabAndTheWindowsCloseRemovesTheBrows
     platform::Delay(300);
     EXPECT_FALSE(QFileInfo::exists(browserFolder));
     EXPECT_FALSE(QFileInfo::exists(env.ctx.workingFolder()));
+}
+
+TEST_F(IntakeWindow, TheFirstHtmlMessageKeepsTheWindowsNativeSurface)
+{
+    // The web view needs a window whose surface it can render into; a window made without one
+    // is made again when the first HTML message arrives (a black frame on the screen).
+    QApplication::processEvents();
+    QWindow* native = window->windowHandle();
+    ASSERT_NE(native, nullptr);
+    const WId id = window->winId();
+    SurfaceWatch watch;
+    native->installEventFilter(&watch);
+    EXPECT_NE(intake.html->view(), nullptr); // made hidden with the window
+    const QByteArray m = test::crlf("Subject: h\nContent-Type: text/html; charset=utf-8\n\n<p>ＨＴＭＬ</p>\n");
+    QSignalSpy loaded(intake.html, &ui::HtmlView::loaded);
+    openThroughDialog({env.file(QStringLiteral("h.eml"), m)});
+    ASSERT_TRUE(intake.html->ready());
+    window->PageControl1->setCurrentWidget(window->TabSheet4);
+    platform::Delay(500);
+    EXPECT_EQ(window->windowHandle(), native);
+    EXPECT_EQ(window->winId(), id);
+    EXPECT_EQ(watch.destroyed, 0);
+    EXPECT_TRUE(intake.html->view()->isVisible());
 }
 
 TEST_F(IntakeWindow, AWindowDestroyedWithoutClosingTakesItsWebViewAlong)

@@ -104,6 +104,60 @@ TEST(MimeMessage, DeepNestingStopsAtTheLimit)
     EXPECT_TRUE(m->parts().isEmpty()); // the leaf lies below the limit
 }
 
+TEST(MimeMessage, JapaneseHeaderFidelity)
+{
+    // テストメール in ISO-2022-JP, as one B word: GyRCJUYlOSVIJWEhPCVrGyhC
+    struct Case {
+        const char* what;
+        QByteArray raw;
+        const char* subject;
+        const char* fromName;
+        const char* fromAddress;
+    };
+    const Case cases[] = {
+        {"word folded inside its encoded text",
+         crlf("From: =?ISO-2022-JP?B?GyRCOzMbKEI=?=\n =?ISO-2022-JP?B?GyRCRUQbKEI=?= <y@example.jp>\n"
+              "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVI\n JWEhPCVrGyhC?=\nContent-Type: text/plain\n\nx\n"),
+         "テストメール", "山田", "y@example.jp"},
+        {"From name folded inside its encoded text",
+         crlf("From: =?ISO-2022-JP?B?GyRCJUYlOSVI\n JWEhPCVrGyhC?= <t@example.jp>\nSubject: s\n\nx\n"),
+         "s", "テストメール", "t@example.jp"},
+        {"adjacent words, each padded",
+         crlf("From: =?UTF-8?B?TXlTdXJ2ZXk=?=\n =?UTF-8?B?LmNvbSAmIEM=?=\n =?UTF-8?B?YXJvbA==?= <c@example.com>\n"
+              "Subject: =?UTF-8?B?TXlTdXJ2ZXk=?=\n =?UTF-8?B?LmNvbTogIFk=?=\n =?UTF-8?B?b3UgaGF2ZSA=?=\n"
+              " =?UTF-8?Q?91123105?=\n =?UTF-8?B??=\n\nx\n"),
+         "MySurvey.com:  You have 91123105", "MySurvey.com & Carol", "c@example.com"},
+        {"padding missing or misplaced",
+         crlf("From: a@example.jp\nSubject: =?UTF-8?B?44OG44K544OI?= =?UTF-8?B?44Oh44O844Or?=\n"
+              " =?UTF-8?B?5pel5pys?= =?UTF-8?B?6Kqe=44Gn?=\n\nx\n"),
+         "テストメール日本語で", "", "a@example.jp"},
+        {"two Subject fields: the first", crlf("From: a@example.jp\nSubject: test1\nSubject: test2\n\nx\n"), "test1",
+         "", "a@example.jp"},
+        {"lines ended by CR alone",
+         QByteArray("From MAILER-DAEMON  Sun Sep  7 21:40:07 2008\rFrom: Postmaster@ezweb.ne.jp\r"
+                    "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIJWEhPCVrGyhC?=\rContent-Type: text/plain\r\rbody\r"),
+         "テストメール", "", "Postmaster@ezweb.ne.jp"},
+        {"header block beginning with a blank",
+         crlf(" From: James <james@example.com>\nSubject: plain text\nContent-Type: text/plain\n\nA text\n"),
+         "plain text", "James", "james@example.com"},
+        {"stray continuation before the first field",
+         crlf("  stray words\nFrom: a@example.jp\nSubject: after\n\nx\n"), "after", "", "a@example.jp"},
+        {"blanks before the colon", crlf("From: a@example.jp\nSubject     : Saying Hello\n\nx\n"), "Saying Hello", "",
+         "a@example.jp"},
+    };
+    for (const Case& c : cases) {
+        const auto m = MimeMessage::fromBytes(c.raw);
+        EXPECT_TRUE(m->isMessage()) << c.what;
+        EXPECT_EQ(m->subject(), QString::fromUtf8(c.subject)) << c.what;
+        EXPECT_EQ(m->fromName(), QString::fromUtf8(c.fromName)) << c.what;
+        EXPECT_EQ(m->fromAddress(), QString::fromUtf8(c.fromAddress)) << c.what;
+    }
+    // A CR-only message reads its body like one with CR LF.
+    const auto cr = MimeMessage::fromBytes("From: a@example.jp\rSubject: s\rContent-Type: text/plain\r\rline 1\rline 2\r");
+    EXPECT_EQ(cr->bodyLines(), (QStringList{QStringLiteral("line 1"), QStringLiteral("line 2")}));
+    EXPECT_EQ(cr->header(QStringLiteral("content-type")), QStringLiteral("text/plain"));
+}
+
 TEST(HeaderRules, MonthNameToNum)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -251,18 +251,22 @@ TEST(ReaderArmor, MissingGpgPathStopsTheReadingWithTheVariantsText)
         bool jis;
     };
     const Case cases[] = {
-        {"text part", "Subject: p\nContent-Type: text/plain\n\nbefore\n-----BEGIN PGP MESSAGE-----\n"
-                      "Charset: ISO-2022-JP\n\nhQEMA\n-----END PGP MESSAGE-----\n",
+        {"text part", "Subject: p\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+                      "before\n-----BEGIN PGP MESSAGE-----\nCharset: ISO-2022-JP\n\nhQEMA\n-----END PGP MESSAGE-----\n--b--\n",
          "GPG2.exeのパス設定をしてください", true},
         {"armored file", "-----BEGIN PGP MESSAGE-----\nVersion: x\n\nhQEMA\n-----END PGP MESSAGE-----\n",
          "GPG.exeのパス設定をしてください", false},
     };
+    const QTemporaryDir emptyPath;
+    const test::PathGuard path(emptyPath.path()); // no gpg on the PATH either
     for (const Case& c : cases) {
         Reader r;
         r.read(c.file);
         EXPECT_EQ(r.env.dialogs.texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
         EXPECT_EQ(r.env.ctx.JISFlg, c.jis) << c.what;
-        EXPECT_TRUE(r.env.ctx.status(2).isEmpty()) << c.what; // the finish step did not run
+        // The finish step did not run: the status tells why the armored text is shown as it is.
+        EXPECT_EQ(r.env.ctx.status(2), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_TRUE(r.display.editorText().contains(QStringLiteral("hQEMA"))) << c.what;
         EXPECT_TRUE(r.env.workingFiles().isEmpty()) << c.what;
     }
 }

@@ -29,6 +29,7 @@ class ShowCli : public ::testing::Test {
 protected:
     QTemporaryDir settings;
     QTemporaryDir runtime;
+    QString path; // PATH of the run when set
 
     void SetUp() override
     {
@@ -43,6 +44,8 @@ protected:
         env.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Tokyo"));
         if (!gnupgHome.isEmpty())
             env.insert(QStringLiteral("GNUPGHOME"), gnupgHome);
+        if (!path.isEmpty())
+            env.insert(QStringLiteral("PATH"), path);
         p.setProcessEnvironment(env);
         p.start(test::binDir() + QStringLiteral("/larkspurctl"),
                 QStringList{QStringLiteral("--settings"), settings.path(), QStringLiteral("show")} + args);
@@ -139,6 +142,16 @@ TEST_F(ShowCli, JapaneseHeaderValuesOfKnownSamplesComeOutDecoded)
         {"mailgem_multi_charset_japanese.eml", "recieve_name", "みける"},
         {"msgreader_UTF-8_Test.eml", "sender_name", "設備予約systemシステム"},
         {"jpmobile_docomo-jis.eml", "body", "テスト本文\n"},
+        // As Python's email package reads them: an encoded word folded inside its text, words
+        // each padded on their own, the first of two Subject fields, CR-only lines, a header
+        // block that begins with a blank.
+        {"milter_headers_subject_folded-mime-incomplete.eml", "message_subject", "テストメール"},
+        {"mailgem_error_emails_bad_subject.eml", "message_subject", "MySurvey.com:  You have a survey waiting!  91123105"},
+        {"milter_headers_subject_2-subjects.eml", "message_subject", "test1"},
+        {"sisimai_lhost-ezweb-01_cr.eml", "message_subject", "Mail System Error - Returned Mail"},
+        {"sisimai_lhost-ezweb-01_cr.eml", "sender_address", "Postmaster@ezweb.ne.jp"},
+        {"enmime_lowq_bad-header-start.raw", "message_subject", "plain text"},
+        {"enmime_lowq_bad-header-start.raw", "sender_address", "james@makita.skynet"},
     };
     for (const Case& c : cases) {
         const ShowRun r = show({corpus.filePath(QLatin1String(c.file)), QStringLiteral("--json")});
@@ -153,8 +166,9 @@ TEST_F(ShowCli, EncryptedMessageIsShownDecryptedWithTheGivenGpg)
 {
     test::GpgHome home(QStringLiteral("show@example.jp"));
     const QString mail = settings.filePath(QStringLiteral("secret.eml"));
-    test::writeAll(mail, "From: a@example.jp\r\nSubject: =?UTF-8?B?5pqX5Y+3?=\r\nContent-Type: text/plain\r\n\r\n"
-                             + home.encrypt(QStringLiteral("平文です").toUtf8()));
+    test::writeAll(mail, "From: a@example.jp\r\nSubject: =?UTF-8?B?5pqX5Y+3?=\r\n"
+                         "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+                             + home.encrypt(QStringLiteral("平文です").toUtf8()) + "\r\n--b--\r\n");
 
     const ShowRun r = show({mail, QStringLiteral("--json"), QStringLiteral("--gpg"), test::gpgProgram()}, home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -166,12 +180,15 @@ TEST_F(ShowCli, EncryptedMessageIsShownDecryptedWithTheGivenGpg)
     EXPECT_EQ(o.value(QLatin1String("mdattype")).toInt(), 3);
     EXPECT_EQ(o.value(QLatin1String("messages")).toArray(), QJsonArray{QStringLiteral("復号完了")});
 
-    // Without a usable gpg the reading stops with the reader's message, and still exits 0.
+    // Without a usable gpg (none given, none on the PATH) the reading stops with the reader's
+    // message, shows the armored text as it is, and still exits 0.
+    const QTemporaryDir emptyPath;
+    path = emptyPath.path();
     const ShowRun none = show({mail, QStringLiteral("--json"), QStringLiteral("--gpg"), QString()}, home.path());
     ASSERT_EQ(none.exitCode, 0) << none.err.toStdString();
     const QJsonObject n = parse(none, &why);
     EXPECT_EQ(n.value(QLatin1String("messages")).toArray(), QJsonArray{QStringLiteral("GPG2.exeのパス設定をしてください")});
-    EXPECT_TRUE(n.value(QLatin1String("body")).toString().isEmpty());
+    EXPECT_TRUE(n.value(QLatin1String("body")).toString().startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
 }
 
 TEST_F(ShowCli, FilesThatCannotBeShownExitWithAReason)

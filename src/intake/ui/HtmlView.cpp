@@ -89,47 +89,61 @@ QString HtmlView::storageFolder() const
         .filePath(m_ctx.programFileName + QStringLiteral(".WebView2/EBWebView"));
 }
 
+void HtmlView::prepare()
+{
+    if (m_view || !m_holder)
+        return;
+    createView();
+    m_view->hide(); // shown with the first HTML message
+}
+
+void HtmlView::createView()
+{
+    release(); // a profile left from a view the holder deleted
+    m_profile = new QWebEngineProfile(QStringLiteral("Larkspur"), this);
+    m_profile->setPersistentStoragePath(storageFolder());
+    m_profile->setCachePath(QDir(storageFolder()).filePath(QStringLiteral("Cache")));
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    applySettings(m_profile->settings());
+    m_blocker = new HtmlRequestBlocker(m_profile);
+    m_profile->setUrlRequestInterceptor(m_blocker);
+    m_cid = new CidSchemeHandler(m_display, m_profile);
+    m_profile->installUrlSchemeHandler("cid", m_cid);
+
+    m_view = new QWebEngineView(m_holder);
+    m_view->setObjectName(QStringLiteral("HtmlWebView"));
+    m_page = new MailPage(m_profile, m_view);
+    applySettings(m_page->settings());
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    if (m_holder->layout())
+        m_holder->layout()->addWidget(m_view);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!m_ready) {
+            // The first page that loads tells that the engine is up.
+            if (!ok) {
+                m_firstLoadFailed = true;
+                return;
+            }
+            m_ready = true;
+            if (auto* label = m_holder ? m_holder->findChild<QLabel*>(QStringLiteral("HtmlViewUnavailable")) : nullptr)
+                label->deleteLater();
+        }
+        emit loaded(ok);
+    });
+    m_page->setHtml(QString(), CidSchemeHandler::pageBaseUrl());
+}
+
 bool HtmlView::ensureView()
 {
     if (!m_view) {
         if (!m_holder)
             return false;
-        release(); // a profile left from a view the holder deleted
-        m_profile = new QWebEngineProfile(QStringLiteral("Larkspur"), this);
-        m_profile->setPersistentStoragePath(storageFolder());
-        m_profile->setCachePath(QDir(storageFolder()).filePath(QStringLiteral("Cache")));
-        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        m_profile->setSpellCheckEnabled(false);
-        applySettings(m_profile->settings());
-        m_blocker = new HtmlRequestBlocker(m_profile);
-        m_profile->setUrlRequestInterceptor(m_blocker);
-        m_cid = new CidSchemeHandler(m_display, m_profile);
-        m_profile->installUrlSchemeHandler("cid", m_cid);
-
-        m_view = new QWebEngineView(m_holder);
-        m_view->setObjectName(QStringLiteral("HtmlWebView"));
-        m_page = new MailPage(m_profile, m_view);
-        applySettings(m_page->settings());
-        m_view->setPage(m_page);
-        m_view->setContextMenuPolicy(Qt::NoContextMenu);
-        if (m_holder->layout())
-            m_holder->layout()->addWidget(m_view);
-        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-            if (!m_ready) {
-                // The first page that loads tells that the engine is up.
-                if (!ok) {
-                    m_firstLoadFailed = true;
-                    return;
-                }
-                m_ready = true;
-                if (auto* label = m_holder ? m_holder->findChild<QLabel*>(QStringLiteral("HtmlViewUnavailable")) : nullptr)
-                    label->deleteLater();
-            }
-            emit loaded(ok);
-        });
-        m_page->setHtml(QString(), CidSchemeHandler::pageBaseUrl());
+        createView();
     }
+    m_view->show();
     if (m_ready)
         return true;
     if (!m_gaveUp) {

@@ -1,8 +1,9 @@
 #pragma once
-// The browser view of the tab "HTML" (EdgeBrowser1): a web view created on first use inside the
-// holder widget, in a profile of its own whose storage lies in "<settings folder>/<program>.WebView2/
-// EBWebView", with scripts off, every request but data: and cid: refused and cid: answered from the
-// message's parts. It renders the display's HTML text and zoom and carries out the zoom actions.
+// The browser view of the tab "HTML" (EdgeBrowser1): a web view made with the window (prepare) or
+// on first use inside the holder widget, in a profile of its own whose storage lies in
+// "<settings folder>/<program>.WebView2/EBWebView", with scripts off, every request but data: and
+// cid: refused and cid: answered from the message's parts. It renders the display's HTML text and
+// zoom and carries out the zoom actions.
 #include "intake/MessageDisplay.h"
 #include "shell/AppContext.h"
 
@@ -34,7 +35,13 @@ public:
     // the engine refuses from 2 MB on).
     int directPageLimit = 600000;
 
-    // The web view, once created (nullptr before the first HTML message and after close()).
+    // Makes the web view now, hidden, without waiting for its engine: called while the window is
+    // built, so the window gets the native surface the view renders into from the start instead
+    // of being made again (a black frame) when the first HTML message arrives.
+    void prepare();
+
+    // The web view, once created (nullptr before prepare() or the first HTML message, and after
+    // close()).
     QWebEngineView* view() const { return m_view; }
     bool ready() const { return m_ready; }
     HtmlRequestBlocker* blocker() const { return m_blocker; }
@@ -52,6 +59,7 @@ signals:
 private:
     void render();
     bool ensureView();
+    void createView();
     void zoom(bool zoomIn);
     // Deletes the view (with its page) and then the profile; true when there was a profile.
     bool release();

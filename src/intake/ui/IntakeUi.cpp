@@ -4,6 +4,7 @@
 #include "DropTarget.h"
 #include "HtmlView.h"
 #include "MessageView.h"
+#include "WebEngineSetup.h"
 #include "intake/IntakeHandlers.h"
 #include "shell/ui/TFrmLarksp.h"
 
@@ -21,6 +22,10 @@ IntakeUi installIntakeUi(shell::TFrmLarksp& window)
     ui.view->setObjectName(QStringLiteral("IntakeMessageView"));
     ui.html = new HtmlView(window.ctx(), ui.handlers->display(), window.EdgeBrowser1, &window);
     ui.html->setObjectName(QStringLiteral("IntakeHtmlView"));
+    // The web view is made with the window (it decides the window's native surface); a process
+    // that did not set up the web engine makes it on first use.
+    if (htmlViewEnvironmentPrepared())
+        ui.html->prepare();
     ui.drop = new DropTarget(window.ctx(), ui.handlers->intake(), window.Panel1,
                              QList<QWidget*>{window.Editor, window.Editor->viewport(), window.Label9}, &window);
     ui.drop->setObjectName(QStringLiteral("DropEmptyTarget1"));

@@ -22,12 +22,20 @@ void appendChromiumFlag(const QByteArray& flag)
 
 } // namespace
 
+namespace {
+bool g_prepared = false;
+} // namespace
+
+bool htmlViewEnvironmentPrepared()
+{
+    return g_prepared;
+}
+
 void prepareHtmlViewEnvironment()
 {
-    static bool done = false;
-    if (done)
+    if (g_prepared)
         return;
-    done = true;
+    g_prepared = true;
 
     // cid:<content-id> (RFC 2392) has no host part. Pages of the scheme may load its other URLs;
     // nothing from elsewhere may load them.

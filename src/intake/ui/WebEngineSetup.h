@@ -7,5 +7,7 @@ namespace lark::intake::ui {
 // sandbox is switched off, and without a display GPU (offscreen, Xvfb) it renders in software.
 // Settings already present in the environment are kept. Call once, before QApplication.
 void prepareHtmlViewEnvironment();
+// Whether prepareHtmlViewEnvironment() ran in this process.
+bool htmlViewEnvironmentPrepared();
 
 } // namespace lark::intake::ui
