@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
@@ -181,15 +180,10 @@ TAboutBox::TAboutBox(AppContext& ctx, QWidget* parent, const SettingsFolders& fo
     home->onDoubleClick = [this] { openHomePage(); };
     il->addWidget(Label3);
     il->addWidget(caption(QStringLiteral("Comments")));
-    Comments = new QPlainTextEdit(info);
+    Comments = new QLabel(QStringLiteral("本プログラムはE-Mailメーラー,\nOutlook365,GPG4Winなど\nWindows環境に依存します。"), info);
     Comments->setObjectName(QStringLiteral("Comments"));
-    Comments->setReadOnly(true);
-    Comments->setFrameShape(QFrame::NoFrame);
-    Comments->setPlainText(QStringLiteral("本プログラムはE-Mailメーラー,\nOutlook365,GPG4Winなど\nWindows環境に依存します。"));
-    Comments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Comments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Comments->viewport()->setAutoFillBackground(false);
-    Comments->setFixedHeight(Comments->fontMetrics().lineSpacing() * 3 + 10);
+    Comments->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Comments->setIndent(6);
     il->addWidget(Comments);
     stxWindowsVersion = new QLabel(info);
     stxWindowsVersion->setObjectName(QStringLiteral("stxWindowsVersion"));

@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace lark::shell {
@@ -26,7 +25,7 @@ public:
     QLabel* Label3 = nullptr;  // home-page link
     QLabel* Label4 = nullptr;  // maker's name
     QLabel* Label5 = nullptr;  // contact link
-    QPlainTextEdit* Comments = nullptr;
+    QLabel* Comments = nullptr; // the borderless read-only note
     QLabel* stxWindowsVersion = nullptr;
     QPushButton* Button1 = nullptr; // settings switch
     QPushButton* OKButton = nullptr;
