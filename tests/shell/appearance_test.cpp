@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFontComboBox>
 #include <QLabel>
@@ -263,6 +265,15 @@ TEST_F(AppearanceTest, VersionDialogShowsTheBuildVersionAndTheStylesLinkColours)
         EXPECT_EQ(box.Label3->palette().color(QPalette::WindowText), c.home) << c.theme;
         EXPECT_EQ(box.Label5->palette().color(QPalette::WindowText), c.contact) << c.theme;
         EXPECT_TRUE(box.Label3->text().startsWith(QStringLiteral("URL: https://")));
+        // Under the mouse: blue, or the style's highlight (the active caption) under the dark style.
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(box.Label3, &enter);
+        const QColor hover = c.theme == 2 ? QApplication::palette().color(QPalette::Active, QPalette::Highlight)
+                                          : QColor(Qt::blue);
+        EXPECT_EQ(box.Label3->palette().color(QPalette::WindowText), hover) << c.theme;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(box.Label3, &leave);
+        EXPECT_EQ(box.Label3->palette().color(QPalette::WindowText), c.home) << c.theme;
         box.close();
         r.window->close();
     }
@@ -273,4 +284,25 @@ TEST_F(AppearanceTest, VersionDialogShowsTheBuildVersionAndTheStylesLinkColours)
     ASSERT_FALSE(r.dialogs->texts().isEmpty());
     EXPECT_TRUE(r.dialogs->texts().last().startsWith(QStringLiteral("Can't get file version information for ")));
     EXPECT_TRUE(broken.Label2->text().isEmpty());
+}
+
+TEST_F(AppearanceTest, TheSettingsSwitchButtonFollowsThePerUserFolder)
+{
+    Run r = open();
+    SettingsFolders folders{dir.filePath("user"), dir.filePath("all"), dir.filePath("Config"), dir.filePath("config")};
+    test::writeAll(QDir(folders.initial).filePath("Larkspur.ini"), "[Condition]\nTheme=0\n");
+    TAboutBox box(*r.ctx, r.window.get(), folders, QStringLiteral("1.0.0.0"));
+    box.show();
+    ASSERT_EQ(box.Button1->text(), QStringLiteral("個別設定にする"));
+    box.Button1->click(); // no all-users folder: copied from the initial settings without a question
+    EXPECT_TRUE(r.dialogs->shown.isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(folders.perUser).filePath("Larkspur.ini")));
+    EXPECT_EQ(r.ctx->MyAppDataPath, folders.perUser);
+    EXPECT_EQ(box.CNum, 2);
+    EXPECT_EQ(box.Button1->text(), QStringLiteral("共通設定にする"));
+    box.Button1->click(); // and back: the per-user folder goes, the fallback folder is in use
+    EXPECT_FALSE(QDir(folders.perUser).exists());
+    EXPECT_EQ(r.ctx->MyAppDataPath, folders.fallback);
+    EXPECT_EQ(box.Button1->text(), QStringLiteral("個別設定にする"));
+    box.close();
 }
