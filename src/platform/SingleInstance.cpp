@@ -20,11 +20,17 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
     const QString base = QStringLiteral("larkspur-") + QString::fromLatin1(hash);
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
-        dir = QDir::tempPath();
-    // Lock and socket side by side in the user's runtime folder.
-    m_serverName = QDir(dir).filePath(base + QLatin1String(".sock"));
-    m_lock = std::make_unique<QLockFile>(QDir(dir).filePath(base + QLatin1String(".lock")));
-    m_lock->setStaleLockTime(0);
+        dir = QDir::tempPath(); // empty as well when the temporary folder does not exist
+    // Lock and socket side by side in the user's runtime folder; without any folder the lock
+    // cannot be taken (never in the current folder).
+    if (!dir.isEmpty()) {
+        m_serverName = QDir(dir).filePath(base + QLatin1String(".sock"));
+        m_lockPath = QDir(dir).filePath(base + QLatin1String(".lock"));
+    }
+    if (!m_lockPath.isEmpty()) {
+        m_lock = std::make_unique<QLockFile>(m_lockPath);
+        m_lock->setStaleLockTime(0);
+    }
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server.nextPendingConnection()) {
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
@@ -40,19 +46,26 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     m_server.close();
     if (m_lock && m_lock->isLocked())
         m_lock->unlock();
 }
 
-bool SingleInstance::tryBecomePrimary()
+SingleInstance::Claim SingleInstance::claim()
 {
+    if (!m_lock)
+        return Claim::Failed;
     if (!m_lock->tryLock(0))
-        return false;
+        return m_lock->error() == QLockFile::LockFailedError ? Claim::AlreadyRunning : Claim::Failed;
     QLocalServer::removeServer(m_serverName);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.listen(m_serverName);
-    return true;
+    return Claim::Primary;
 }
 
 bool SingleInstance::notifyPrimary(int timeoutMs) const

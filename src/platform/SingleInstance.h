@@ -17,18 +17,30 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first one; it then listens for later starts.
-    bool tryBecomePrimary();
+    enum class Claim {
+        Primary,        // this process is the first one; it now listens for later starts
+        AlreadyRunning, // another process holds the lock
+        Failed,         // the lock could not be taken for another reason (runtime folder not writable, ...)
+    };
+    Claim claim();
+    // True when this process is the first one (claim() == Primary).
+    bool tryBecomePrimary() { return claim() == Claim::Primary; }
+    // Stops listening and releases the lock, so that a new process can become the first one.
+    void release();
     // Asks the running instance to restore and raise its window. True when it answered.
     bool notifyPrimary(int timeoutMs = 2000) const;
 
     QString serverName() const { return m_serverName; }
+    // The lock file; while the lock is held its first line is the holder's process id. Empty when
+    // there is no runtime or temporary folder to keep it in.
+    QString lockPath() const { return m_lockPath; }
 
 signals:
     void raiseRequested();
 
 private:
     QString m_serverName;
+    QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };

@@ -2,6 +2,8 @@
 
 #include "Styles.h"
 
+#include <QActionGroup>
+
 namespace lark::shell {
 
 ActionList::ActionList(QObject* parent) : QObject(parent)
@@ -39,8 +41,11 @@ ActionList::ActionList(QObject* parent) : QObject(parent)
     add("DispTAB1", QStringLiteral("書誌情報TAB"), true, true)->setChecked(true);
     add("DispTAB3", QStringLiteral("パラメータ設定TAB"), true, true);
     add("DBSelect", QStringLiteral("DB検索"), true, true);
+    // The theme actions are one group: one check mark at a time.
+    auto* themes = new QActionGroup(this);
+    themes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const StyleInfo& s : kStyles)
-        add(s.action, QString::fromUtf8(s.caption), true, true);
+        themes->addAction(add(s.action, QString::fromUtf8(s.caption), true, true));
     add("Hcontents", QStringLiteral("目次"));
     add("Hkeyword", QStringLiteral("キーワード"));
     add("FontBarShow", QStringLiteral("フォントメニューバー表示"), false);

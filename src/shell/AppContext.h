@@ -59,6 +59,8 @@ public:
     int StyleNum = 0;
     bool common_ConfigFlg = false;
     bool styleFromCommandLine = false;
+    // The program starts again after this run has ended (style change, settings switch).
+    bool restartAfterClose = false;
     QString MyAppDataPath;
     QString IniFilePath;
     QString CompiledHelpFile;

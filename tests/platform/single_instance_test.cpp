@@ -2,6 +2,9 @@
 
 #include "platform/Delay.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -26,4 +29,32 @@ TEST(SingleInstance, SecondStartAsksTheFirstToRaiseItsWindow)
 
     SingleInstance other(key + QStringLiteral("-renamed"));
     EXPECT_TRUE(other.tryBecomePrimary()); // another program name runs independently
+}
+
+TEST(SingleInstance, ClaimTellsARunningInstanceFromALockThatCannotBeTaken)
+{
+    const QString key = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SingleInstance first(key);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::Primary);
+    SingleInstance second(key);
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::AlreadyRunning);
+    first.release(); // handing over: the next start becomes the first one
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::Primary);
+    second.release();
+
+    // A lock file that cannot be created is a failure, not a running instance: here its name
+    // would be longer than a path may be (which stops root as well as anyone else).
+    QTemporaryDir base;
+    QString deep = base.path();
+    while (deep.size() < 4070)
+        deep += u'/' + QString(qMin(200, 4075 - int(deep.size()) - 1), u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", deep.toLocal8Bit());
+    SingleInstance blocked(key);
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(blocked.lockPath().startsWith(deep));
+    EXPECT_EQ(blocked.claim(), SingleInstance::Claim::Failed);
 }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -274,15 +275,66 @@ TEST_F(MainWindowTest, PrintsTheTextViewWithItsDocumentTitle)
     EXPECT_GT(data.size(), 500);
 }
 
-TEST_F(MainWindowTest, HelpWithoutAViewerSaysSoInTheStatusBar)
+TEST_F(MainWindowTest, HelpOpensTheHelpFileOrSaysWhatIsMissing)
 {
-    qputenv("LARKSPUR_OPENER", "/bin/false");
-    Run r = open();
-    r.ctx->actions().execute("Hcontents");
-    QElapsedTimer waited;
-    waited.start();
-    while (r.ctx->status(2).isEmpty() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The opener records what it was given; "fail" makes it fail as a missing viewer does.
+    const QString opener = dir.filePath("opener.sh");
+    const QString opened = dir.filePath("opened.txt");
+    test::writeAll(opener, QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n[ -e '%2' ] && exit 1\nexit 0\n")
+                               .arg(opened, dir.filePath("fail")).toUtf8());
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("LARKSPUR_OPENER", opener.toLocal8Bit());
+    struct Case {
+        const char* present; // files beside the program
+        bool viewerFails;
+        const char* openedFile; // nullptr: nothing opened
+        const char* status;
+    };
+    const Case cases[] = {
+        {nullptr, false, nullptr, "ヘルプファイルが見つかりません: Larkspurhlp.chm"},
+        {"Larkspurhlp.html", false, "Larkspurhlp.html", ""},
+        {"Larkspurhlp.html", true, "Larkspurhlp.html", "ヘルプを表示できるプログラムがありません: Larkspurhlp.html"},
+        {"Larkspurhlp.chm", false, "Larkspurhlp.chm", ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir program;
+        if (c.present)
+            test::writeAll(QDir(program.path()).filePath(QString::fromLatin1(c.present)), "<html></html>");
+        QFile::remove(opened);
+        QFile::remove(dir.filePath("fail"));
+        if (c.viewerFails)
+            test::writeAll(dir.filePath("fail"), "1");
+        Run r = open();
+        r.ctx->CompiledHelpFile = QDir(program.path()).filePath("Larkspurhlp.chm");
+        r.ctx->actions().execute(c.openedFile ? "Hcontents" : "Hkeyword");
+        const QString expected = QString::fromUtf8(c.status);
+        QElapsedTimer waited;
+        waited.start();
+        auto done = [&] {
+            return (!c.openedFile || QFile::exists(opened)) && r.ctx->status(2) == expected;
+        };
+        while (!done() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        EXPECT_EQ(r.ctx->status(2), expected) << c.status;
+        if (c.openedFile)
+            EXPECT_EQ(QString::fromUtf8(test::readAll(opened)).trimmed(),
+                      QDir(program.path()).filePath(QString::fromLatin1(c.openedFile)));
+        else
+            EXPECT_FALSE(QFile::exists(opened));
+        r.window->close();
+    }
     qunsetenv("LARKSPUR_OPENER");
-    EXPECT_TRUE(r.ctx->status(2).contains(QStringLiteral("Larkspurhlp.chm"))) << r.ctx->status(2).toStdString();
+}
+
+TEST_F(MainWindowTest, TheFocusRuleRunsEachTimeTheWindowIsShown)
+{
+    Run r = open();
+    TFrmLarksp& w = *r.window;
+    EXPECT_EQ(w.focusWidget(), w.Editor);
+    w.JvComboFnt->setFocus();
+    ASSERT_NE(w.focusWidget(), w.Editor);
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.focusWidget(), w.Editor);
 }

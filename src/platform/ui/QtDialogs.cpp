@@ -21,23 +21,28 @@ QWidget* QtDialogs::parentWidget() const
     return m_parent ? m_parent : QApplication::activeWindow();
 }
 
+QString QtDialogs::boxTitle() const
+{
+    return m_title.isEmpty() ? QApplication::applicationName() : m_title;
+}
+
 void QtDialogs::message(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), boxText(text),
+    QMessageBox box(QMessageBox::NoIcon, boxTitle(), boxText(text),
                     QMessageBox::Ok, parentWidget());
     box.exec();
 }
 
 void QtDialogs::error(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), boxText(text),
+    QMessageBox box(QMessageBox::Critical, boxTitle(), boxText(text),
                     QMessageBox::Ok, parentWidget());
     box.exec();
 }
 
 Answer QtDialogs::confirm(const QString& text, Answer defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), boxText(text),
+    QMessageBox box(QMessageBox::Question, boxTitle(), boxText(text),
                     QMessageBox::Yes | QMessageBox::No, parentWidget());
     box.setDefaultButton(defaultButton == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::NoButton);

@@ -2,6 +2,8 @@
 // The Qt implementation of the dialog interface: QMessageBox and QFileDialog.
 #include "platform/Dialogs.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace lark::platform {
@@ -11,6 +13,8 @@ public:
     // parent: the window the boxes are centred on (may change while the program runs).
     explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
+    // Caption of the message boxes (the application title).
+    void setTitle(const QString& title) { m_title = title; }
 
     void message(const QString& text) override;
     void error(const QString& text) override;
@@ -24,7 +28,9 @@ public:
 
 private:
     QWidget* parentWidget() const;
+    QString boxTitle() const;
     QWidget* m_parent = nullptr;
+    QString m_title;
 };
 
 } // namespace lark::platform

@@ -17,6 +17,7 @@
 #include "shell/CommandLine.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -28,38 +29,80 @@
 
 namespace lark::shell {
 
+namespace {
+
+const char kRunActionsVariable[] = "LARKSPUR_RUN_ACTIONS";
+
+// $LARKSPUR_RUN_ACTIONS: action names (comma-separated) executed once the window is up, as if
+// clicked, for process tests and scripted screenshots. A restarted program does not inherit it.
+void runActionsFromEnvironment(AppContext& ctx)
+{
+    const QStringList names = qEnvironmentVariable(kRunActionsVariable).split(u',', Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return;
+    QTimer::singleShot(0, &ctx, [&ctx, names] {
+        for (const QString& name : names)
+            if (ctx.actions().has(name.trimmed()))
+                ctx.actions().execute(name.trimmed());
+    });
+}
+
+// Starts the program file again, without arguments, as a process of its own.
+void startProgramAgain()
+{
+    QProcess p;
+    p.setProgram(QCoreApplication::applicationFilePath());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QString::fromLatin1(kRunActionsVariable));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.startDetached();
+}
+
+} // namespace
+
 int runEntry(int argc, char** argv, const EntryHooks& hooks)
 {
     if (hooks.beforeApplication)
         hooks.beforeApplication();
     QApplication app(argc, argv);
     const QString programFile = platform::AppFolders::programFileName();
-
-    // One instance per program file name: a second start brings the first to the front.
-    platform::SingleInstance instance(programFile);
-    if (!instance.tryBecomePrimary()) {
-        instance.notifyPrimary();
-        return 0;
-    }
-
-    QApplication::setApplicationDisplayName(kAppTitle);
+    // No application display name: Qt would append it to every window title on the desktop.
     QApplication::setApplicationName(QStringLiteral("Larkspur"));
     QApplication::setApplicationVersion(QStringLiteral(LARKSPUR_VERSION_TEXT));
     QTranslator qtJa;
     if (qtJa.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJa);
-    initIconTheme();
 
     platform::QtDialogs qtDialogs;
+    qtDialogs.setTitle(kAppTitle);
     std::unique_ptr<platform::LoggingDialogs> logged;
     if (!qEnvironmentVariableIsEmpty("LARKSPUR_DIALOG_LOG"))
         logged = std::make_unique<platform::LoggingDialogs>(qEnvironmentVariable("LARKSPUR_DIALOG_LOG"));
     platform::Dialogs& dialogs = logged ? static_cast<platform::Dialogs&>(*logged) : qtDialogs;
     platform::setDialogs(&dialogs);
 
+    // One instance per program file name: a second start brings the first to the front and ends
+    // quietly; a lock that cannot be taken at all ends the start with a message.
+    platform::SingleInstance instance(programFile);
+    switch (instance.claim()) {
+    case platform::SingleInstance::Claim::Primary:
+        break;
+    case platform::SingleInstance::Claim::AlreadyRunning:
+        instance.notifyPrimary();
+        platform::setDialogs(nullptr);
+        return 0;
+    case platform::SingleInstance::Claim::Failed:
+        dialogs.error(QStringLiteral("プログラムを起動できません。"));
+        platform::setDialogs(nullptr);
+        return 1;
+    }
+    initIconTheme();
+
     const StartOptions options = parseCommandLine(QApplication::arguments().mid(1));
     if (options.showHelp) {
         dialogs.message(kCommandLineHelp);
+        platform::setDialogs(nullptr);
         return 0;
     }
 
@@ -118,11 +161,18 @@ int runEntry(int argc, char** argv, const EntryHooks& hooks)
     window->show();
     if (closeRequested)
         QTimer::singleShot(0, window.get(), &QWidget::close);
+    else
+        runActionsFromEnvironment(ctx);
     const int rc = app.exec();
     window.reset();
     if (hooks.afterWindow)
         hooks.afterWindow();
     platform::setDialogs(nullptr);
+    if (ctx.restartAfterClose) {
+        // Hand over: the lock goes first, so the new process becomes the running instance.
+        instance.release();
+        startProgramAgain();
+    }
     return rc;
 }
 

@@ -15,6 +15,14 @@ namespace {
 QString g_current;
 QString g_platformStyle;
 
+// Disabled controls: text in a grey that reads as "not available" on the palette's surfaces.
+void setDisabledText(QPalette& p, const QColor& grey)
+{
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, r, grey);
+    p.setColor(QPalette::Disabled, QPalette::Light, p.color(QPalette::Base));
+}
+
 QPalette lightPalette()
 {
     QPalette p;
@@ -30,6 +38,7 @@ QPalette lightPalette()
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
     p.setColor(QPalette::ToolTipText, Qt::black);
     p.setColor(QPalette::Link, QColor(0, 95, 184));
+    setDisabledText(p, QColor(160, 160, 160));
     return p;
 }
 
@@ -68,6 +77,8 @@ QPalette polarPalette()
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(250, 252, 255));
     p.setColor(QPalette::ToolTipText, QColor(20, 36, 56));
+    p.setColor(QPalette::Link, QColor(30, 100, 170));
+    setDisabledText(p, QColor(140, 155, 172));
     return p;
 }
 
@@ -85,6 +96,7 @@ QPalette classicPalette()
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
     p.setColor(QPalette::ToolTipText, Qt::black);
+    setDisabledText(p, QColor(128, 128, 128));
     return p;
 }
 

@@ -1,7 +1,10 @@
 #include "TFrmLarksp.h"
 
+#include "FontBar.h"
 #include "Icons.h"
 #include "StyleManager.h"
+#include "TAboutBox.h"
+#include "ThemeActions.h"
 
 #include "platform/CompatLayers.h"
 #include "platform/Delay.h"
@@ -71,6 +74,7 @@ TFrmLarksp::TFrmLarksp(AppContext& ctx, const StartOptions& options, const QStri
     // 4. The hidden data tab and the drop area's text are set while building.
     // 6.-10. Settings, parameter table, style number, lock file, working folder.
     loadSettings(m_ctx, options, settingsFolder);
+    m_fontBar = new TFontBar(m_ctx, JvComboFnt, JvComboFntSize, ColorBox1, Editor, this);
     connectOwnActions();
     installRoutines();
     applySettingsToWindow();
@@ -94,19 +98,14 @@ void TFrmLarksp::applySettingsToWindow()
     if (isStyleNumber(m_ctx.StyleNum))
         a.check(QString::fromLatin1(kStyles[m_ctx.StyleNum].action), true);
     ColorBox1->setEnabled(systemStyleInForce());
-    ColorBox1->setVisible(m_ctx.StyleNum == 0);
+    // A widget in a tool bar is shown and hidden through its action (the bar's layout decides
+    // about the widget itself).
+    for (QAction* act : FontBar->actions())
+        if (FontBar->widgetForAction(act) == ColorBox1)
+            act->setVisible(m_ctx.StyleNum == 0);
 
-    // Text attributes of the message text view.
-    QFont f(s.fontName, s.fontSize > 0 ? s.fontSize : 9);
-    Editor->document()->setDefaultFont(f);
-    QPalette pal = Editor->palette();
-    pal.setColor(QPalette::Text, QColor(s.fontColor & 0xFF, (s.fontColor >> 8) & 0xFF, (s.fontColor >> 16) & 0xFF));
-    Editor->setPalette(pal);
-    JvComboFnt->setCurrentFont(f);
-    const int sizeIdx = JvComboFntSize->findText(QString::number(s.fontSize));
-    JvComboFntSize->setCurrentIndex(sizeIdx >= 0 ? sizeIdx : 0);
-    const int colourIdx = ColorBox1->findData(s.fontColor);
-    ColorBox1->setCurrentIndex(colourIdx >= 0 ? colourIdx : 0);
+    // Text attributes of the message text view and the font bar's boxes.
+    m_fontBar->initialise(s, m_ctx.StyleNum);
 }
 
 void TFrmLarksp::placeWindow()
@@ -144,6 +143,8 @@ void TFrmLarksp::connectOwnActions()
     connect(a[QStringLiteral("Hkeyword")], &QAction::triggered, this, &TFrmLarksp::HkeywordExecute);
     connect(a[QStringLiteral("EditorPrint")], &QAction::triggered, this, &TFrmLarksp::EditorPrintExecute);
     connect(a[QStringLiteral("FileExit1")], &QAction::triggered, this, &QWidget::close);
+    installThemeActions(*this);
+    installAboutAction(*this);
 }
 
 void TFrmLarksp::installRoutines()
@@ -256,7 +257,17 @@ void TFrmLarksp::HkeywordExecute()
 
 void TFrmLarksp::openHelp()
 {
-    const QString file = m_ctx.CompiledHelpFile;
+    // The compiled help file when one is installed, else the HTML help shipped beside it.
+    QString file = m_ctx.CompiledHelpFile;
+    if (!QFileInfo(file).isFile()) {
+        const QFileInfo chm(file);
+        const QString html = chm.dir().filePath(chm.completeBaseName() + QStringLiteral(".html"));
+        if (!QFileInfo(html).isFile()) {
+            m_ctx.setStatus(2, QStringLiteral("ヘルプファイルが見つかりません: ") + chm.fileName());
+            return;
+        }
+        file = html;
+    }
     auto* p = new QProcess(this);
     p->setProgram(platform::openerProgram());
     p->setArguments({file});
@@ -282,6 +293,7 @@ void TFrmLarksp::openHelp()
 
 QTextEdit* TFrmLarksp::editorInUse() const
 {
+    // The mail body editor while the mail sender is on, else the message text view.
     if (MEditor && m_ctx.actions().checked(QStringLiteral("MLSender")))
         return MEditor;
     return Editor;
@@ -342,15 +354,14 @@ void TFrmLarksp::raiseFromSecondStart()
 void TFrmLarksp::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    // Focus in turn to the font boxes, then to the text view.
+    if (e->spontaneous())
+        return; // the window system mapping it again (after minimising) is not a show
+    // Each time the window is shown: focus in turn to the font boxes, then to the text view.
     JvComboFnt->setFocus();
     JvComboFntSize->setFocus();
     if (ColorBox1->isVisible())
         ColorBox1->setFocus();
-    Editor->setFocus();
+    editorInUse()->setFocus();
 }
 
 void TFrmLarksp::changeEvent(QEvent* e)
@@ -387,11 +398,10 @@ void TFrmLarksp::collectSettings()
     const QList<int> sizes = Splitter1->sizes();
     if (!sizes.isEmpty() && sizes.first() > 0)
         s.panel1Height = qMax(10, sizes.first());
-    s.fontName = Editor->document()->defaultFont().family();
-    const int pt = Editor->document()->defaultFont().pointSize();
-    if (pt > 0)
+    s.fontName = m_fontBar->fontNameToSave();
+    if (const int pt = m_fontBar->fontSizeToSave(); pt > 0)
         s.fontSize = pt;
-    s.fontColor = ColorBox1->currentIndex() == 0 ? 0 : ColorBox1->currentData().toInt();
+    s.fontColor = m_fontBar->fontColorToSave();
     s.tab1Visible = m_ctx.actions().checked(QStringLiteral("DispTAB1"));
     s.tab3Visible = m_ctx.actions().checked(QStringLiteral("DispTAB3"));
 }

@@ -30,6 +30,8 @@ class QWidget;
 
 namespace lark::shell {
 
+class TFontBar;
+
 class TFrmLarksp : public QMainWindow {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ public:
     ~TFrmLarksp() override;
 
     AppContext& ctx() { return m_ctx; }
+    // The font bar and the caret display (the mail sender plugs its editor in here).
+    TFontBar* fontBar() const { return m_fontBar; }
 
     // --- named controls ---
     QToolBar* ControlBar1 = nullptr;
@@ -144,9 +148,9 @@ private:
     QTextEdit* editorInUse() const;
 
     AppContext& m_ctx;
+    TFontBar* m_fontBar = nullptr;
     bool m_stayOnTop = false;
     bool m_closeHandled = false;
-    bool m_shownOnce = false;
 };
 
 } // namespace lark::shell

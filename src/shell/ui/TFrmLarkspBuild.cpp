@@ -1,4 +1,5 @@
 // Building the main window's controls: menus, bars, the top panel, the tabs and the status bar.
+#include "FontBar.h"
 #include "Icons.h"
 #include "TFrmLarksp.h"
 
@@ -15,9 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPixmap>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -45,21 +44,6 @@ const NamedColour kColours[] = {
     {"Blue", 0xFF0000}, {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
     {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Med Gray", 0xA4A0A0},
 };
-
-QColor colourOf(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-QIcon swatch(int value)
-{
-    QPixmap pm(16, 16);
-    pm.fill(colourOf(value));
-    QPainter p(&pm);
-    p.setPen(Qt::darkGray);
-    p.drawRect(0, 0, 15, 15);
-    return QIcon(pm);
-}
 
 } // namespace
 
@@ -244,7 +228,7 @@ void TFrmLarksp::buildBars()
     ColorBox1 = new QComboBox(FontBar);
     ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
     for (const NamedColour& c : kColours)
-        ColorBox1->addItem(swatch(c.value), QString::fromLatin1(c.name), c.value);
+        ColorBox1->addItem(colourSwatch(colourFromValue(c.value)), QString::fromLatin1(c.name), c.value);
     ColorBox1->setFixedWidth(120);
     FontBar->addWidget(ColorBox1);
     addToolBar(Qt::TopToolBarArea, FontBar);

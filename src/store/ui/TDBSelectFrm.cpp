@@ -49,7 +49,7 @@ QLabel* hintLabel(QWidget* parent, const char* name)
     f.setPointSize(7);
     l->setFont(f);
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
+    p.setColor(QPalette::WindowText, p.color(QPalette::Link)); // blue, or the style's readable link colour
     l->setPalette(p);
     return l;
 }
