@@ -91,3 +91,39 @@ TEST(HeaderControls, KeyFieldsAndEditsLoseControlCharacters)
     r.display.setEdit(0, QStringLiteral("<x\ny@z>"));
     EXPECT_EQ(r.display.edit(0), QStringLiteral("<xy@z>"));
 }
+
+TEST(HeaderLimits, HugeHeadersAreReadUpToTheLimitWithANote)
+{
+    // 100,000 fields are read; the ones after them are dropped, the body is kept.
+    QByteArray many = "Subject: kept\r\n";
+    many.reserve(100001 * 12);
+    for (int i = 0; i < 100000; ++i)
+        many += "X-F: " + QByteArray::number(i) + "\r\n";
+    many += "Message-ID: <late@example.jp>\r\nContent-Type: text/plain\r\n\r\nthe body\r\n";
+    const auto m = MimeMessage::fromBytes(many);
+    EXPECT_TRUE(m->isMessage());
+    EXPECT_EQ(m->headerCount(), 100000);
+    EXPECT_EQ(m->subject(), QStringLiteral("kept"));
+    EXPECT_FALSE(m->hasHeader(QStringLiteral("Message-ID")));
+    EXPECT_EQ(m->bodyText().trimmed(), QStringLiteral("the body"));
+    ASSERT_EQ(m->readingNotes().size(), 1);
+
+    // 16 MB of header: read up to the last whole field within it.
+    QByteArray big = "Subject: big\r\n";
+    for (int i = 0; i < 20; ++i)
+        big += "X-Big: " + QByteArray(1024 * 1024, 'a') + "\r\n";
+    big += "\r\nbody\r\n";
+    const auto b = MimeMessage::fromBytes(big);
+    EXPECT_EQ(b->headerCount(), 16); // the subject and 15 whole fields of 1 MB
+    EXPECT_EQ(b->subject(), QStringLiteral("big"));
+    EXPECT_EQ(b->readingNotes().size(), 1);
+
+    // The reader says so in status panel 2; a usual message has no note.
+    Reader r;
+    r.read(many);
+    EXPECT_TRUE(r.env.ctx.status(2).startsWith(QStringLiteral("メッセージを表示しました（ヘッダーが大きすぎる")))
+        << r.env.ctx.status(2).toStdString();
+    EXPECT_EQ(r.display.edit(7), QStringLiteral("kept"));
+    r.read("Subject: small\n\nbody\n");
+    EXPECT_EQ(r.env.ctx.status(2), QStringLiteral("メッセージを表示しました"));
+}
