@@ -146,7 +146,8 @@ Status TnefExtraction::unpackEntry(const ListEntry& entry)
         return Ok{};
     m_display.setTabVisible(MsgPage::Attachments2, true);
     m_display.setCurrentPage(MsgPage::Attachments2);
-    details->GetFileIconsAndDescriptions();
+    if (listIcons)
+        details->GetFileIconsAndDescriptions();
     m_display.addEntries(2, added);
     QCoreApplication::processEvents();
     return Ok{};

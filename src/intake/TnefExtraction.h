@@ -29,6 +29,8 @@ public:
     // named winmail.dat.
     bool isTnefEntry(const QString& caption) const;
 
+    // Whether the second list's icons and type names are looked up (not when nothing shows it).
+    bool listIcons = true;
     // At most this many files are unpacked from one message (all its TNEF parts together).
     int maxFilesPerMessage = 10000;
     // How many TNEF files the decoder has opened (each unpacking of an entry counts one).
