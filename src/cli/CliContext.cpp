@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/IniStore.h"
+#include "shell/Caption.h"
 
 #include <QDir>
 
@@ -10,7 +11,8 @@
 namespace lark::cli {
 
 CliContext::CliContext(GlobalOptions options)
-    : m_options(std::move(options)), m_app(std::make_unique<shell::AppContext>()), m_out(stdout), m_err(stderr)
+    : m_options(std::move(options)), m_app(std::make_unique<shell::AppContext>()),
+      m_work(QDir::temp().filePath(QStringLiteral("larkspurctl-XXXXXX"))), m_out(stdout), m_err(stderr)
 {
     m_settingsFolder = m_options.settingsDir.isEmpty() ? platform::AppFolders::settingsFolder()
                                                        : QDir(m_options.settingsDir).absolutePath();
@@ -24,7 +26,9 @@ CliContext::CliContext(GlobalOptions options)
     a.params().readFrom(ini);
     a.Ldb_Host1 = m_options.host.value_or(a.settings.server);
     a.Ldb_Path1 = m_options.dbPath.value_or(a.settings.dbPath);
-    a.emb_Flg = a.Ldb_Host1.isEmpty();
+    a.emb_Flg = shell::isEmbeddedHost(a.Ldb_Host1);
+    if (m_work.isValid())
+        a.setWorkingFolder(QDir(m_work.path()).filePath(QStringLiteral("mail_dat")));
 }
 
 QString CliContext::iniPath() const

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <memory>
@@ -36,6 +37,12 @@ public:
     QString host() const { return m_app->Ldb_Host1; }
     QString databasePath() const { return m_app->Ldb_Path1; }
 
+    // The run's own working folder ("mail_dat" in a private temporary folder, removed when the
+    // context ends): no command reads into or deletes from a running window's working folder.
+    // False when it could not be created (the command is not run).
+    bool hasWorkingFolder() const { return m_work.isValid(); }
+    QString workingFolderError() const { return m_work.errorString(); }
+
     QTextStream& out() { return m_out; }
     QTextStream& err() { return m_err; }
 
@@ -48,6 +55,7 @@ private:
     GlobalOptions m_options;
     QString m_settingsFolder;
     std::unique_ptr<shell::AppContext> m_app;
+    QTemporaryDir m_work;
     QTextStream m_out;
     QTextStream m_err;
 };

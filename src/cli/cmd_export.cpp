@@ -8,6 +8,7 @@
 #include "store/StoredMessages.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/TerminalText.h"
 
 #include <QDir>
 
@@ -83,7 +84,7 @@ int cmdExport(CliContext& ctx, const QStringList& argsIn)
     }
     if (Status s = platform::writeFileAtomically(out, file->data); !s)
         return fail(QStringLiteral("cannot write %1: %2").arg(out, s.errorText()));
-    ctx.out() << out << "\n";
+    ctx.out() << platform::escapeControls(out) << "\n";
     ctx.out().flush();
     return 0;
 }

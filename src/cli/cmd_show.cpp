@@ -4,12 +4,13 @@
 //
 // The parameter table comes from the settings folder (never written back); --gpg replaces
 // GPGPath for this run. The reader's files (armored input, decrypted output, unpacked TNEF
-// attachments) go to a working folder of this run, which is removed at the end, so a running
-// window's working folder in the settings folder is never touched.
+// attachments) go to the run's own working folder (CliContext), removed at the end, so a
+// running window's working folder in the settings folder is never touched.
 #include "Commands.h"
 
 #include "intake/HeadlessReader.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/TerminalText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,13 +83,6 @@ int cmdShow(CliContext& ctx, const QStringList& args)
         return 2;
     }
     shell::AppContext& app = ctx.app();
-    QTemporaryDir work(QDir::temp().filePath(QStringLiteral("larkspurctl-show-XXXXXX")));
-    if (!work.isValid()) {
-        ctx.err() << "larkspurctl: show: cannot create a working folder: " << work.errorString() << "\n";
-        ctx.err().flush();
-        return 1;
-    }
-    app.MyAppDataPath = work.path();
     if (o.gpg)
         app.params().setValue(QStringLiteral("GPGPath"), *o.gpg);
     platform::ScriptedDialogs dialogs;
@@ -121,18 +115,21 @@ int cmdShow(CliContext& ctx, const QStringList& args)
         ctx.out().flush();
         return 0;
     }
+    // Text output: what the message says is printed with its control characters escaped, so
+    // that no escape sequence of a subject or a name reaches the terminal.
+    using platform::escapeControls;
     QTextStream& out = ctx.out();
-    out << "File: " << file << "\n";
+    out << "File: " << escapeControls(file) << "\n";
     for (int i = 0; i < 8; ++i)
-        out << kEditLabels[i] << ": " << read.shown.edits[size_t(i)] << "\n";
+        out << kEditLabels[i] << ": " << escapeControls(read.shown.edits[size_t(i)]) << "\n";
     out << "MDatType: " << read.shown.mdatType << "\n";
-    out << "Attachments: " << read.attachments.join(QStringLiteral(", ")) << "\n";
-    out << "Attachments II: " << read.attachments2.join(QStringLiteral(", ")) << "\n";
+    out << "Attachments: " << escapeControls(read.attachments.join(QStringLiteral(", "))) << "\n";
+    out << "Attachments II: " << escapeControls(read.attachments2.join(QStringLiteral(", "))) << "\n";
     for (const QString& m : messages)
-        out << "Message: " << QString(m).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")) << "\n";
+        out << "Message: " << escapeControls(QString(m).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))) << "\n";
     if (read.html)
         out << "HTML: " << read.html->size() << " characters\n";
-    out << "\n" << read.shown.editorText << "\n";
+    out << "\n" << escapeControls(read.shown.editorText, platform::LineBreaks::Keep) << "\n";
     out.flush();
     return 0;
 }

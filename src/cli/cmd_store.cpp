@@ -6,6 +6,7 @@
 
 #include "intake/HeadlessReader.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/TerminalText.h"
 #include "store/BulkPipeline.h"
 #include "store/DmLdb.h"
 #include "store/StoreOperation.h"
@@ -19,7 +20,7 @@ QString oneLine(QString s)
 {
     for (QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
         s.replace(c, QLatin1Char(' '));
-    return s.trimmed();
+    return platform::escapeControls(s.trimmed());
 }
 } // namespace
 
@@ -65,13 +66,13 @@ int cmdStore(CliContext& ctx, const QStringList& argsIn)
     }
     bool anyFailed = false;
     auto failed = [&](const QString& file, const QString& reason) {
-        ctx.out() << "failed\t" << file << "\t" << oneLine(reason) << "\n";
+        ctx.out() << "failed\t" << oneLine(file) << "\t" << oneLine(reason) << "\n";
         anyFailed = true;
     };
     auto report = [&](const QList<store::BulkOutcome>& outcomes) {
         for (const store::BulkOutcome& o : outcomes) {
             if (o.status.ok())
-                ctx.out() << QStringLiteral("stored\t%1\t%2\t%3").arg(o.file, oneLine(o.key.id),
+                ctx.out() << QStringLiteral("stored\t%1\t%2\t%3").arg(oneLine(o.file), oneLine(o.key.id),
                                                                     store::formatMessageDate(o.key.date))
                           << "\n";
             else

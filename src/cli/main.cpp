@@ -83,6 +83,10 @@ int main(int argc, char** argv)
             int rc = 0;
             {
                 CliContext ctx(g);
+                if (!ctx.hasWorkingFolder()) {
+                    err << "larkspurctl: cannot create a working folder: " << ctx.workingFolderError() << "\n";
+                    return 1;
+                }
                 rc = c.run(ctx, args);
             }
             lark::store::shutdownDatabaseClient();

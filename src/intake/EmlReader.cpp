@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace lark::intake {
 
@@ -71,6 +72,7 @@ void EmlReader::ReadEmlFile(const QString& path)
 
     // 1. reset, 2. zoom parameters, 3. icon lookup
     ClearMsgDisp();
+    (void)m_tnef.takeNotes();
     m_ctx.MDatType = 0;
     bool pgpFound = false;
     m_decryptFailure.clear();
@@ -108,8 +110,14 @@ void EmlReader::ReadEmlFile(const QString& path)
         m_ctx.MDatType = 3;
     if (!shell::hasMode(m_ctx.pmode, shell::kModeStoredShown))
         m_ctx.actions().enable(QStringLiteral("DBUpdate"));
-    // Armored text that could not be decrypted is shown as it is; the status says why.
-    m_ctx.setStatus(2, m_decryptFailure.isEmpty() ? texts::kMessageShown : m_decryptFailure);
+    // Armored text that could not be decrypted is shown as it is; the status says why. What was
+    // left out of a hostile or huge message is said after the text.
+    QStringList notes = msg->readingNotes();
+    notes << m_tnef.takeNotes();
+    const QString shown = m_decryptFailure.isEmpty() ? texts::kMessageShown : m_decryptFailure;
+    m_ctx.setStatus(2, notes.isEmpty() ? shown
+                                       : shown + QStringLiteral("（") + notes.join(QStringLiteral("／"))
+                                             + QStringLiteral("）"));
 }
 
 void EmlReader::fillHeaderTab(const MimeMessage& msg)
@@ -138,6 +146,18 @@ bool EmlReader::readParts(MimeMessage& msg, bool& pgpFound)
     auto details = std::make_shared<TFileAssociationDetails>(m_ctx.CDpi);
     m_display.setFileDetails(1, details);
     int counter = 0;
+    // The icons are looked up and the window given its pause once, after the last part: per
+    // attachment (as each was listed) they made a long list take minutes.
+    const auto finishList = qScopeGuard([&] {
+        if (counter == 0)
+            return;
+        if (listIcons) {
+            details->GetFileIconsAndDescriptions();
+            m_display.notifyIconsChanged(1);
+        }
+        if (attachmentDelayMs > 0)
+            platform::Delay(attachmentDelayMs);
+    });
     for (qsizetype i = 0; i < msg.parts().size(); ++i) {
         if (msg.parts()[i].isAttachment()) {
             m_display.setCurrentPage(MsgPage::Attachments1);
@@ -155,11 +175,6 @@ bool EmlReader::readParts(MimeMessage& msg, bool& pgpFound)
             }
             const QString caption = part.fileName;
             const bool tnef = part.contentType.contains(QLatin1String("application/ms-tnef"), Qt::CaseInsensitive);
-            if (listIcons) {
-                details->GetFileIconsAndDescriptions();
-                m_display.notifyIconsChanged(1);
-            }
-            platform::Delay(attachmentDelayMs);
             m_display.setTabVisible(MsgPage::Attachments1, true);
             m_display.addEntry(1, caption, counter++, int(i));
             m_ctx.TnefFlg = tnef;
@@ -214,7 +229,7 @@ bool EmlReader::readSinglePart(const MimeMessage& msg, const QString& path, bool
     if (msg.headerBlock().contains(kBegin)) {
         // A file holding only an armored message: its armor lines were read as header lines.
         pgpFound = true;
-        const QStringList& header = msg.headerLines();
+        const QStringList header = msg.headerLines();
         QStringList armored;
         qsizetype beginLine = -1;
         for (qsizetype i = 0; i < header.size(); ++i) {

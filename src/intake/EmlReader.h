@@ -21,7 +21,8 @@ public:
     void ReadEmlFile(const QString& path);
     void ClearMsgDisp();
 
-    // The pause after each listed attachment (lets the window repaint); 0 for headless reading.
+    // The pause after the attachment list is filled (lets the window repaint); 0 for headless
+    // reading.
     int attachmentDelayMs = 100;
     // Whether the attachment list's icons and type names are looked up (not when nothing shows
     // the list).

@@ -140,13 +140,20 @@ void TFileAssociationDetails::GetFileIconsAndDescriptions()
 {
     FImages.clear();
     FDescriptions.clear();
+    FImages.reserve(FExtensions.size());
+    FDescriptions.reserve(FExtensions.size());
     for (const QString& ext : FExtensions) {
-        FDescriptions.append(typeName(ext));
-        QPixmap pm = iconFor(ext).pixmap(m_iconSize, m_iconSize);
-        if (pm.width() != m_iconSize || pm.height() != m_iconSize)
-            pm = pm.scaled(m_iconSize, m_iconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        FImages.append(pm);
+        auto it = m_lookedUp.constFind(ext);
+        if (it == m_lookedUp.constEnd()) {
+            QPixmap pm = iconFor(ext).pixmap(m_iconSize, m_iconSize);
+            if (pm.width() != m_iconSize || pm.height() != m_iconSize)
+                pm = pm.scaled(m_iconSize, m_iconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            it = m_lookedUp.insert(ext, {typeName(ext), pm});
+        }
+        FDescriptions.append(it->description);
+        FImages.append(it->image);
     }
+    ++m_revision;
 }
 
 bool hasEncryptedExtension(const QString& fileName)

@@ -1,6 +1,7 @@
 #pragma once
 // TFileAssociationDetails: the type name and icon of each file extension, for the attachment
 // lists. Image n belongs to extension n; the n-th list entry uses image index n.
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
@@ -24,8 +25,12 @@ public:
     void AddFile(const QString& fileName);
     // Empties the extensions only.
     void Clear() { FExtensions.clear(); }
-    // Rebuilds descriptions and images for the extensions, in list order.
+    // Rebuilds descriptions and images for the extensions, in list order. Each extension's type
+    // name and icon are looked up once per object and kept: a refresh after every added file
+    // stays cheap for thousands of files.
     void GetFileIconsAndDescriptions();
+    // Counts the refreshes, so a view redraws its icons only after one.
+    int revision() const { return m_revision; }
 
     const QStringList& extensions() const { return FExtensions; }
     const QStringList& descriptions() const { return FDescriptions; }
@@ -37,7 +42,13 @@ public:
     static QIcon iconFor(const QString& extension);
 
 private:
+    struct Looked {
+        QString description;
+        QPixmap image;
+    };
     int m_iconSize;
+    int m_revision = 0;
+    QHash<QString, Looked> m_lookedUp;
     QStringList FExtensions;
     QStringList FDescriptions;
     QList<QPixmap> FImages;

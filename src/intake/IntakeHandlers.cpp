@@ -31,6 +31,8 @@ IntakeHandlers::IntakeHandlers(shell::AppContext& ctx, QObject* parent)
 
     connectAction("DecryptTnefA1", [this] {
         const Status unpacked = m_session->tnef.DecryptTnefA1();
+        if (const QStringList notes = m_session->tnef.takeNotes(); !notes.isEmpty())
+            m_ctx.setStatus(2, notes.join(QStringLiteral("／")));
         if (!unpacked.ok())
             m_ctx.dialogs().error(unpacked.errorText());
     });

@@ -1,5 +1,6 @@
 #include "MessageDisplay.h"
 
+#include "NameCleaning.h"
 #include "TextCodec.h"
 
 namespace lark::intake {
@@ -16,8 +17,11 @@ const MimePart* partBehindEntry(const MimeMessage* message, const ListEntry& ent
 
 MessageDisplay::MessageDisplay(QObject* parent) : QObject(parent) {}
 
-void MessageDisplay::setEdit(int index, const QString& text)
+void MessageDisplay::setEdit(int index, const QString& textIn)
 {
+    // Single-line fields: a control character (a NUL in a Message-ID) would be stored in the
+    // message key and make the message unreachable by that key.
+    const QString text = withoutControlCharacters(textIn);
     if (index < 0 || index >= 8 || m_edits[size_t(index)] == text)
         return;
     m_edits[size_t(index)] = text;
@@ -92,6 +96,14 @@ QStringList MessageDisplay::captions(int list) const
 void MessageDisplay::addEntry(int list, const QString& caption, int imageIndex, int partIndex)
 {
     m_lists[idx(list)].entries.append({caption, imageIndex, partIndex});
+    emit listChanged(list);
+}
+
+void MessageDisplay::addEntries(int list, const QList<ListEntry>& entries)
+{
+    if (entries.isEmpty())
+        return;
+    m_lists[idx(list)].entries.append(entries);
     emit listChanged(list);
 }
 

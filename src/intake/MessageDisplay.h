@@ -40,6 +40,7 @@ public:
     // --- header tab: Edit1 .. Edit8 (index 0 is Edit1) ---
     QString edit(int index) const { return m_edits.at(size_t(index)); }
     const std::array<QString, 8>& edits() const { return m_edits; }
+    // Control characters are removed (a tab becomes a blank): these are single-line fields.
     void setEdit(int index, const QString& text);
 
     // --- hidden tab "Data" ---
@@ -70,6 +71,8 @@ public:
     QStringList captions(int list) const;
     int count(int list) const { return int(entries(list).size()); }
     void addEntry(int list, const QString& caption, int imageIndex, int partIndex = -1);
+    // Several entries at once (one change notice for the view).
+    void addEntries(int list, const QList<ListEntry>& entries);
     void clearList(int list);
     int selectedIndex(int list) const { return m_lists[idx(list)].selected; }
     // The selected entry, or nullptr.

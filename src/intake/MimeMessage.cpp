@@ -1,6 +1,7 @@
 #include "MimeMessage.h"
 
 #include "HeaderFields.h"
+#include "NameCleaning.h"
 #include "TextCodec.h"
 #include "gmime/GMimeHandles.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <optional>
 
 namespace lark::intake {
 
@@ -56,26 +59,26 @@ struct RawField {
     QByteArray value; // as written after the colon, continuation lines appended
 };
 
-// The lines of the raw data before the first empty line (CR LF, LF or CR ended), as bytes.
-QList<QByteArray> headerBlockLines(const QByteArray& raw)
+// Calls visit(line, start, next) for each line of the raw data before the first empty line (CR
+// LF, LF or CR ended), with the offsets of the line and of the one after it, while visit returns
+// true. Returns the offset of the first empty line (the header block's end), or raw.size().
+template <typename Visit>
+qsizetype forEachHeaderLine(const QByteArray& raw, Visit&& visit, qsizetype from = 0)
 {
-    QList<QByteArray> lines;
-    qsizetype pos = 0;
+    qsizetype pos = from;
     const qsizetype n = raw.size();
     while (pos < n) {
         qsizetype end = pos;
         while (end < n && raw[end] != '\n' && raw[end] != '\r')
             ++end;
-        const QByteArray line = raw.mid(pos, end - pos);
-        if (line.isEmpty())
-            break;
-        lines << line;
-        if (end < n && raw[end] == '\r' && end + 1 < n && raw[end + 1] == '\n')
-            pos = end + 2;
-        else
-            pos = end + 1;
+        if (end == pos)
+            return pos;
+        const qsizetype next = (end < n && raw[end] == '\r' && end + 1 < n && raw[end + 1] == '\n') ? end + 2 : end + 1;
+        if (!visit(QByteArrayView(raw).sliced(pos, end - pos), pos, next))
+            return pos;
+        pos = next;
     }
-    return lines;
+    return n;
 }
 
 // The header fields of the raw data as written (the block before the first empty line); lines
@@ -84,21 +87,22 @@ QList<RawField> rawFields(const QByteArray& raw)
 {
     QList<RawField> fields;
     bool continuing = false;
-    for (const QByteArray& line : headerBlockLines(raw)) {
+    forEachHeaderLine(raw, [&](QByteArrayView line, qsizetype, qsizetype) {
         if ((line[0] == ' ' || line[0] == '\t') && continuing) {
-            fields.last().value += line;
-            continue;
+            fields.last().value.append(line);
+            return true;
         }
         const qsizetype colon = line.indexOf(':');
         // Blanks between the name and the colon are allowed (obsolete syntax, "Subject  : x").
-        const QByteArray name = colon > 0 ? line.left(colon).trimmed() : QByteArray();
+        const QByteArray name = colon > 0 ? line.first(colon).toByteArray().trimmed() : QByteArray();
         bool valid = !name.isEmpty() && line[0] != ' ' && line[0] != '\t';
         for (qsizetype i = 0; valid && i < name.size(); ++i)
             valid = uchar(name[i]) > 0x20 && uchar(name[i]) < 0x7f;
         continuing = valid;
         if (valid)
-            fields.append({name, line.mid(colon + 1)});
-    }
+            fields.append({name, line.sliced(colon + 1).toByteArray()});
+        return true;
+    });
     return fields;
 }
 
@@ -134,13 +138,56 @@ QByteArray parsingCopy(const QByteArray& raw)
     return data;
 }
 
-// Lines of the raw data before the first empty line, each read as UTF-8 when valid.
-QStringList rawHeaderLines(const QByteArray& raw)
+// The header block as text, one line after the other ("\n" between them), each line read as
+// UTF-8 when valid.
+QString rawHeaderText(const QByteArray& raw)
 {
-    QStringList lines;
-    for (const QByteArray& line : headerBlockLines(raw))
-        lines << decodeText(line, QString());
-    return lines;
+    QString text;
+    forEachHeaderLine(raw, [&](QByteArrayView line, qsizetype start, qsizetype) {
+        if (start > 0)
+            text += QLatin1Char('\n');
+        text += decodeText(line.toByteArray(), QString());
+        return true;
+    });
+    return text;
+}
+
+// Header limits: a message with more fields or a bigger header block is read up to the limit
+// (the mail file itself is stored whole). Far above any real message.
+constexpr qsizetype kMaxHeaderFields = 100000;
+constexpr qsizetype kMaxHeaderBytes = 16 * 1024 * 1024;
+
+// The data with its header block cut after the last whole field within the limits (the empty
+// line and the body kept); nothing when the header is within them.
+std::optional<QByteArray> withLimitedHeader(const QByteArray& raw)
+{
+    qsizetype fields = 0;
+    qsizetype cut = -1;  // start of the first field past a limit
+    qsizetype keep = 0;  // end of the last whole field within the limits
+    forEachHeaderLine(raw, [&](QByteArrayView line, qsizetype start, qsizetype next) {
+        const bool continuation = line[0] == ' ' || line[0] == '\t';
+        if (!continuation) {
+            if (++fields > kMaxHeaderFields) {
+                cut = start;
+                return false;
+            }
+            keep = start;
+        }
+        if (next > kMaxHeaderBytes) {
+            cut = keep; // this field does not fit whole
+            return false;
+        }
+        return true;
+    });
+    if (cut < 0)
+        return std::nullopt;
+    // Skip to the empty line that ends the block: the body stays as it is.
+    const qsizetype bodyStart = forEachHeaderLine(raw, [](QByteArrayView, qsizetype, qsizetype) { return true; }, cut);
+    QByteArray limited = raw.first(cut);
+    if (!limited.isEmpty() && !limited.endsWith('\n') && !limited.endsWith('\r'))
+        limited += "\r\n";
+    limited += raw.sliced(bodyStart);
+    return limited;
 }
 
 // The display name before the first "<" of a raw address value, when it holds encoded words
@@ -205,7 +252,8 @@ MimePart makePart(GMimeObject* object, const QString& unnamed = {})
         name = SafeFileName(p.contentDescription) + QStringLiteral(".dat");
     if (p.isAttachment() && name.isEmpty())
         name = unnamed;
-    p.fileName = name;
+    // The name as sent stays in the raw header text only: lists and working names use it cleaned.
+    p.fileName = cleanAttachmentName(name);
     return p;
 }
 
@@ -288,11 +336,17 @@ std::shared_ptr<MimeMessage> MimeMessage::fromBytes(const QByteArray& raw)
     return m;
 }
 
-void MimeMessage::parse(const QByteArray& raw)
+void MimeMessage::parse(const QByteArray& whole)
 {
     gm::ensureGMime();
-    m_headerLines = rawHeaderLines(raw);
+    const std::optional<QByteArray> limited = withLimitedHeader(whole);
+    if (limited)
+        m_notes << QStringLiteral("ヘッダーが大きすぎるため、先頭の %1 項目・%2 MB までを読みました（メールファイルはそのまま保存されます）")
+                       .arg(kMaxHeaderFields)
+                       .arg(kMaxHeaderBytes / (1024 * 1024));
+    const QByteArray& raw = limited ? *limited : whole;
     const QByteArray data = parsingCopy(raw);
+    m_headerText = rawHeaderText(data);
     QByteArray rawSubject;
     for (const RawField& f : rawFields(data)) {
         const QString name = QString::fromLatin1(f.name);
@@ -399,6 +453,13 @@ bool MimeMessage::hasHeader(const QString& name) const
     return false;
 }
 
+QStringList MimeMessage::headerLines() const
+{
+    if (m_headerText.isEmpty())
+        return {};
+    return m_headerText.split(QLatin1Char('\n'));
+}
+
 QStringList MimeMessage::bodyLines() const
 {
     return splitLines(m_bodyText);
@@ -430,7 +491,8 @@ const MimePart* findAttachmentByCaption(const MimeMessage* message, const QStrin
     for (const MimePart& p : message->parts()) {
         if (!p.isAttachment())
             continue;
-        if (p.fileName == caption || SafeFileName(p.contentDescription) + QStringLiteral(".dat") == caption)
+        if (p.fileName == caption
+            || cleanAttachmentName(SafeFileName(p.contentDescription) + QStringLiteral(".dat")) == caption)
             return &p;
     }
     return nullptr;

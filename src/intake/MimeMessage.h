@@ -16,7 +16,8 @@ struct MimePart {
     enum class Kind { Text, Attachment };
     Kind kind = Kind::Attachment;
     // File name as sent (disposition "filename", else content type "name"); for a part without
-    // one, its content description made safe plus ".dat"; else empty. The reader may replace it.
+    // one, its content description made safe plus ".dat"; else empty. Cleaned of folder parts,
+    // control and bidirectional characters (cleanAttachmentName). The reader may replace it.
     QString fileName;
     QString contentType;        // "type/subtype", lower case
     QString charset;            // the "charset" parameter, as written
@@ -52,9 +53,13 @@ public:
     // unfolded, surrounding white space removed, encoded words left as they are; "" if absent.
     QString header(const QString& name) const;
     bool hasHeader(const QString& name) const;
-    // The header block as written: the lines before the first empty line.
-    QString headerBlock() const { return m_headerLines.join(QLatin1Char('\n')); }
-    const QStringList& headerLines() const { return m_headerLines; }
+    // The header block as written: the lines before the first empty line, kept once as text.
+    QString headerBlock() const { return m_headerText; }
+    QStringList headerLines() const;
+
+    // Notes for status panel 2 about what was not read (a header past the limits of fields or
+    // size is read up to them).
+    QStringList readingNotes() const { return m_notes; }
 
     // "Date" in local time; invalid when missing or unreadable.
     QDateTime date() const { return m_date; }
@@ -87,12 +92,13 @@ public:
 
 private:
     MimeMessage() = default;
-    void parse(const QByteArray& raw);
+    void parse(const QByteArray& whole);
 
     bool m_isMessage = false;
     int m_headerCount = 0;
     QList<QPair<QString, QString>> m_headers; // name, raw unfolded value
-    QStringList m_headerLines;
+    QString m_headerText;
+    QStringList m_notes;
     QDateTime m_date;
     QString m_fromName, m_fromAddress, m_subject, m_contentType, m_bodyText, m_wholeText;
     QList<MimePart> m_parts;

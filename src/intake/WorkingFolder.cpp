@@ -3,6 +3,7 @@
 #include "FileAssociationDetails.h"
 #include "IntakeTexts.h"
 #include "platform/FolderOps.h"
+#include "tnef/AttachmentFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@ QString safeWorkingName(const QString& name)
     s.reserve(name.size());
     for (QChar c : name) {
         const char16_t u = c.unicode();
+        if (c.category() != QChar::Other_Control && tnef::isUnsafeNameCharacter(c))
+            continue; // direction marks and overrides: dropped
         if (u == u'/' || u == u'\\' || u < 0x20 || u == 0x7f || c.category() == QChar::Other_Control)
             s += QLatin1Char('_');
         else

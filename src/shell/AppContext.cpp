@@ -40,6 +40,8 @@ void AppContext::setCaptionAndTitleFile(const QString& caption)
 
 QString AppContext::workingFolder() const
 {
+    if (!m_workingFolder.isEmpty())
+        return m_workingFolder;
     return QDir(MyAppDataPath).filePath(QStringLiteral("mail_dat"));
 }
 

@@ -48,8 +48,11 @@ public:
     void setCaptionAndTitleFile(const QString& caption);
 
     // --- folders ---
-    QString workingFolder() const;       // MyAppDataPath/mail_dat
-    QString secondLevelFolder() const;   // MyAppDataPath/mail_dat/2nd
+    QString workingFolder() const;       // MyAppDataPath/mail_dat (or the one set below)
+    QString secondLevelFolder() const;   // <working folder>/2nd
+    // A working folder of its own for a run that must not share the window's (larkspurctl);
+    // empty returns to MyAppDataPath/mail_dat.
+    void setWorkingFolder(const QString& folder) { m_workingFolder = folder; }
     QString programFolder() const { return m_programFolder; }
     void setProgramFolder(const QString& f) { m_programFolder = f; }
 
@@ -148,6 +151,7 @@ private:
     QString m_status[3];
     QString m_caption;
     QString m_programFolder;
+    QString m_workingFolder;
 };
 
 } // namespace lark::shell

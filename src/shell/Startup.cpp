@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "Caption.h"
 #include "platform/AppFolders.h"
 #include "platform/IniStore.h"
 
@@ -33,7 +34,9 @@ void loadSettings(AppContext& ctx, const StartOptions& options, const QString& s
 
 void takeDatabaseLock(AppContext& ctx)
 {
-    ctx.emb_Flg = ctx.Ldb_Host1.isEmpty();
+    // The lock follows the embedded-mode rule: the default host "localhost" opens the file in
+    // this process too, and a second program must not open it beside us.
+    ctx.emb_Flg = isEmbeddedHost(ctx.Ldb_Host1);
     ctx.Semafore_Flg = false;
     if (ctx.emb_Flg && !ctx.Ldb_Path1.isEmpty() && QFileInfo(ctx.Ldb_Path1).isFile())
         ctx.Semafore_Flg = ctx.semafore.acquire(platform::LockFile::lockPathFor(ctx.Ldb_Path1));

@@ -14,7 +14,8 @@ namespace lark::shell {
 // file and creates the working folder.
 void loadSettings(AppContext& ctx, const StartOptions& options, const QString& settingsFolder);
 
-// Lock file at creation: with an empty host and an existing database file, take "Semafore"
+// Lock file at creation: with an embedded host (empty or containing "localhost", the rule that
+// opens the file in process) and an existing database file, take "Semafore"
 // beside it. Sets emb_Flg and Semafore_Flg.
 void takeDatabaseLock(AppContext& ctx);
 

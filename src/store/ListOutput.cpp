@@ -1,5 +1,7 @@
 #include "ListOutput.h"
 
+#include "platform/TerminalText.h"
+
 #include <QJsonDocument>
 
 namespace lark::store {
@@ -35,7 +37,7 @@ QString listRowText(const ListRow& row, bool withBody)
         v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         for (QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
             v.replace(c, QLatin1Char(' '));
-        parts << v;
+        parts << platform::escapeControls(v);
     }
     return parts.join(QLatin1Char('\t'));
 }

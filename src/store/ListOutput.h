@@ -19,7 +19,7 @@ QJsonObject listRowJson(const ListRow& row, bool withBody);
 QJsonArray listRowsJson(const MessageListModel& model, bool withBody);
 
 // The fields in view order (the body last, only when withBody), separated by tabs; tabs and
-// line ends inside a value become blanks.
+// line ends inside a value become blanks, other control characters are escaped ("\x1B").
 QString listRowText(const ListRow& row, bool withBody);
 
 // Opens the list of model with the filter (if any) and order given, reads every row and

@@ -22,6 +22,46 @@ QString dateText(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyy/MM/dd"));
 }
+
+// A pattern is bound as text of this many characters, not as the column's own type: a pattern
+// longer than the column (or one whose escaping doubles it) is a valid pattern all the same.
+constexpr int kBoundPatternChars = 8191; // 24,573 bytes in UNICODE_FSS, below the 32,765 limit
+
+// "%%" matches what "%" matches: runs of unescaped "%" are one.
+QString collapsePercentRuns(const QString& bound)
+{
+    QString out;
+    out.reserve(bound.size());
+    for (qsizetype i = 0; i < bound.size(); ++i) {
+        const QChar c = bound.at(i);
+        if (c == kEscape && i + 1 < bound.size()) {
+            out += c;
+            out += bound.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('%') && out.endsWith(QLatin1Char('%'))
+            && !(out.size() >= 2 && out.at(out.size() - 2) == kEscape))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+// "<column> LIKE ?" over a text column whose empty value may be stored as NULL: the dialog's "*"
+// matches an empty name as it matches any other. A pattern too long to bind needs more than
+// 4,000 characters of the value and so matches nothing in a column of at most 256.
+void likeTerm(const QString& column, const QString& pattern, QString& where, QVariantList& values)
+{
+    const QString bound = collapsePercentRuns(likePatternBound(pattern));
+    const QString term = bound.size() > kBoundPatternChars
+                             ? QStringLiteral("1 = 0")
+                             : QStringLiteral("COALESCE(%1, '') LIKE CAST(? AS VARCHAR(%2)) ESCAPE '\\'")
+                                   .arg(column)
+                                   .arg(kBoundPatternChars);
+    where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + term;
+    if (bound.size() <= kBoundPatternChars)
+        values << bound;
+}
 } // namespace
 
 bool bodyHasText(const QStringList& lines)
@@ -119,14 +159,10 @@ SqlCondition sqlCondition(const SearchCriteria& c)
     auto andTerm = [&out](const QString& term) {
         out.where += (out.where.isEmpty() ? QString() : QStringLiteral(" AND ")) + term;
     };
-    if (!c.subject.isEmpty()) {
-        andTerm(QStringLiteral("MESSAGE_SUBJECT LIKE ? ESCAPE '\\'"));
-        out.values << likePatternBound(c.subject);
-    }
-    if (!c.sender.isEmpty()) {
-        andTerm(QStringLiteral("SENDER_NAME LIKE ? ESCAPE '\\'"));
-        out.values << likePatternBound(c.sender);
-    }
+    if (!c.subject.isEmpty())
+        likeTerm(QStringLiteral("MESSAGE_SUBJECT"), c.subject, out.where, out.values);
+    if (!c.sender.isEmpty())
+        likeTerm(QStringLiteral("SENDER_NAME"), c.sender, out.where, out.values);
     if (bodyHasText(c.bodyLines)) {
         const QString join = c.andJoin ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
         QString body;

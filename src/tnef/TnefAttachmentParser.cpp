@@ -23,6 +23,7 @@ TAttachmentInfo::TAttachmentInfo(const QString& ABaseFolder) : FBaseFolder(ABase
 {
     if (!FBaseFolder.isEmpty() && !FBaseFolder.endsWith(QLatin1Char('/')))
         FBaseFolder += QLatin1Char('/');
+    FMaxNameBytes = maxFileNameBytes(FBaseFolder.isEmpty() ? QStringLiteral(".") : FBaseFolder);
     Clear();
 }
 
@@ -44,12 +45,21 @@ bool pathTaken(const QString& path)
 
 QString TAttachmentInfo::freePath(const QString& name)
 {
+    // A name the file system does not take is shortened (extension kept), leaving room for the
+    // counter's digits.
+    const auto candidate = [this, &name](int counter) {
+        const QString numbered = numberedFileName(name, counter);
+        if (QFile::encodeName(numbered).size() <= FMaxNameBytes)
+            return FBaseFolder + numbered;
+        const int digits = counter == 0 ? 0 : int(QString::number(counter).size());
+        return FBaseFolder + numberedFileName(shortenedFileName(name, FMaxNameBytes - digits), counter);
+    };
     int counter = FNextCounter.value(name, 0);
-    QString path = FBaseFolder + numberedFileName(name, counter);
+    QString path = candidate(counter);
     while (pathTaken(path)) {
         FPassedOver[path].append({name, counter});
         ++counter;
-        path = FBaseFolder + numberedFileName(name, counter);
+        path = candidate(counter);
     }
     FNextCounter.insert(name, counter);
     return path;
@@ -90,11 +100,16 @@ void TAttachmentInfo::RenameSavedAttachment()
     // variant of its own name).
     if (!safeName.isEmpty() && FBaseFolder + safeName != FSaveToFileName) {
         const QString target = freePath(safeName);
-        if (QFile::rename(FSaveToFileName, target)) {
+        QFile written(FSaveToFileName);
+        if (written.rename(target)) {
             const qsizetype i = FWrittenFiles.lastIndexOf(FSaveToFileName);
             if (i >= 0)
                 FWrittenFiles[i] = target;
             pathVacated(FSaveToFileName);
+        } else {
+            FRenameFailures << QStringLiteral("Cannot rename \"%1\" to \"%2\": %3")
+                                   .arg(QFileInfo(FSaveToFileName).fileName(), QFileInfo(target).fileName(),
+                                        written.errorString());
         }
     }
     Clear();
@@ -105,8 +120,13 @@ void TAttachmentInfo::RenameSavedAttachment()
 
 namespace {
 
-std::unique_ptr<QFile> createSaveToFile(TAttachmentInfo& info, const char* name)
+// Thrown when a Parse has written as many files as it may.
+struct FileLimit {};
+
+std::unique_ptr<QFile> createSaveToFile(TAttachmentInfo& info, const char* name, int maxFiles)
 {
+    if (maxFiles > 0 && info.WrittenFiles().size() >= maxFiles)
+        throw FileLimit{};
     const QString path = info.GenerateSaveToFileName(QString::fromLatin1(name));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -142,7 +162,10 @@ const char* bodyFileName(TTnefPropertyId id)
 void TTnefAttachmentParser::Parse(QIODevice& ASource, const QString& ADestinationFolder, QStringList* AWrittenFiles)
 {
     TAttachmentInfo info(ADestinationFolder);
+    FFileLimitReached = false;
+    FRenameFailures.clear();
     const auto publish = qScopeGuard([&] {
+        FRenameFailures = info.RenameFailures();
         if (!AWrittenFiles)
             return;
         AWrittenFiles->clear();
@@ -150,18 +173,22 @@ void TTnefAttachmentParser::Parse(QIODevice& ASource, const QString& ADestinatio
             AWrittenFiles->append(QFileInfo(path).fileName());
     });
     TTnefReader reader(ASource);
-    while (reader.NextAttribute()) {
-        if (reader.AttributeLevel() == alMessage) {
-            // The reader itself takes the version and the code page.
-            if (reader.AttributeTag() != agMapiProperties)
-                continue;
-            TMapiPropertiesAttribute attribute(reader);
-            attribute.Load();
-            while (attribute.PropertyReader().NextProperty())
-                messageProperty(attribute.PropertyReader(), info);
-        } else {
-            attachmentAttribute(reader, info);
+    try {
+        while (reader.NextAttribute()) {
+            if (reader.AttributeLevel() == alMessage) {
+                // The reader itself takes the version and the code page.
+                if (reader.AttributeTag() != agMapiProperties)
+                    continue;
+                TMapiPropertiesAttribute attribute(reader);
+                attribute.Load();
+                while (attribute.PropertyReader().NextProperty())
+                    messageProperty(attribute.PropertyReader(), info);
+            } else {
+                attachmentAttribute(reader, info);
+            }
         }
+    } catch (const FileLimit&) {
+        FFileLimitReached = true; // the rest of the stream is not read
     }
     info.RenameSavedAttachment(); // the last attachment
 }
@@ -175,7 +202,7 @@ void TTnefAttachmentParser::messageProperty(TTnefPropertyReader& properties, TAt
     const TTnefPropertyType type = tag.PropertyType();
     if (!tag.HasKnownType() || (type != ptString8 && type != ptUnicode && type != ptBinary))
         raiseTnefError(TnefErrorText::InvalidBodyFormat);
-    const std::unique_ptr<QFile> file = createSaveToFile(info, fileName);
+    const std::unique_ptr<QFile> file = createSaveToFile(info, fileName, MaxFiles);
     if (tag.Id() == piRtfCompressed) {
         TMapiRtfCompressedProperty body(properties, *file);
         body.Load();
@@ -200,7 +227,7 @@ void TTnefAttachmentParser::attachmentAttribute(TTnefReader& reader, TAttachment
         break;
     }
     case agAttachData: {
-        const std::unique_ptr<QFile> file = createSaveToFile(info, UntitledFileName);
+        const std::unique_ptr<QFile> file = createSaveToFile(info, UntitledFileName, MaxFiles);
         TAttachDataAttribute data(reader, *file);
         data.Load();
         finishFile(*file);
@@ -235,7 +262,7 @@ void TTnefAttachmentParser::attachmentProperty(TTnefPropertyReader& properties, 
         break;
     }
     case piAttachData: {
-        const std::unique_ptr<QFile> file = createSaveToFile(info, UntitledFileName);
+        const std::unique_ptr<QFile> file = createSaveToFile(info, UntitledFileName, MaxFiles);
         if (tag.HasKnownType() && tag.PropertyType() == ptObject) {
             // An embedded object: its interface GUID comes first and is not part of the file.
             TAttachDataProperty data(properties, *file);

@@ -32,14 +32,18 @@ public:
     // is made safe first (AttachmentFileName.h).
     QString GenerateSaveToFileName(const QString& AFileName);
     // Gives the most recently written file its final name: LongFileName, else FileName, else
-    // Title + ".dat"; without any it keeps its present name. A failing move is ignored. Then
-    // Clear(). Does nothing while no file exists at SaveToFileName.
+    // Title + ".dat"; without any it keeps its present name. A name longer than the file system
+    // takes is shortened, its extension kept. A failing move leaves the file under its present
+    // name and is noted (RenameFailures). Then Clear(). Does nothing while no file exists at
+    // SaveToFileName.
     void RenameSavedAttachment();
 
     // Notes that a file was created at the path (normally SaveToFileName).
     void RecordWrittenFile(const QString& path);
     // The files this extraction wrote, under their present names, in the order written.
     QStringList WrittenFiles() const { return FWrittenFiles; }
+    // Renames that failed ("Cannot rename ..."): the file kept its temporary name.
+    QStringList RenameFailures() const { return FRenameFailures; }
 
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& value) { FFileName = value; }
@@ -60,6 +64,8 @@ private:
     QString FLongFileName;
     QString FBaseFolder;
     QStringList FWrittenFiles;
+    QStringList FRenameFailures;
+    int FMaxNameBytes = 255;
     // Free-path search memory, so that thousands of same-named files do not make the search
     // quadratic: per name the first counter that may be free, and per path the searches that
     // passed over it as taken (to rewind them when a rename frees the path again).
@@ -69,6 +75,13 @@ private:
 
 class TTnefAttachmentParser {
 public:
+    // At most this many files are written by one Parse (0: no limit); the stream's further
+    // contents are then not read and FileLimitReached() is true.
+    int MaxFiles = 0;
+    bool FileLimitReached() const { return FFileLimitReached; }
+    // Renames of the last Parse that failed (the files kept their temporary names).
+    QStringList RenameFailures() const { return FRenameFailures; }
+
     // Extracts the TNEF stream ASource (an open, random-access device at the signature) into
     // ADestinationFolder, which must exist. Throws TnefError with the decoder's text on a
     // malformed stream, on "Invalid tnef format for the message body", and when a file cannot
@@ -81,6 +94,9 @@ private:
     void messageProperty(TTnefPropertyReader& properties, TAttachmentInfo& info);
     void attachmentAttribute(TTnefReader& reader, TAttachmentInfo& info);
     void attachmentProperty(TTnefPropertyReader& properties, TAttachmentInfo& info);
+
+    bool FFileLimitReached = false;
+    QStringList FRenameFailures;
 };
 
 } // namespace lark::tnef

@@ -22,6 +22,15 @@
 
 namespace lark::tnef {
 
-Result<QStringList> extractTnef(const QString& tnefFile, const QString& destFolder);
+// What else a caller may want to know of an extraction.
+struct TnefExtractReport {
+    bool fileLimitReached = false; // maxFiles files were written; the rest was not unpacked
+    QStringList renameFailures;    // "Cannot rename ..." per file left under its temporary name
+};
+
+// maxFiles: at most that many files (0: no limit). report (optional) receives the above, also
+// when an error ends the extraction.
+Result<QStringList> extractTnef(const QString& tnefFile, const QString& destFolder, int maxFiles = 0,
+                                TnefExtractReport* report = nullptr);
 
 } // namespace lark::tnef

@@ -381,7 +381,7 @@ TEST_F(IntakeWindow, HostileAttachmentNameIsListedSavedAndOpenedOnlyInsideTheWor
 
     openThroughDialog({env.file(QStringLiteral("evil.eml"), mailWithAttachments({"../../evil.sh"}))});
     ASSERT_EQ(window->ListView1->count(), 1);
-    EXPECT_EQ(window->ListView1->item(0)->text(), QStringLiteral("../../evil.sh")); // as sent
+    EXPECT_EQ(window->ListView1->item(0)->text(), QStringLiteral("evil.sh")); // folder parts cut off
     window->ListView1->setCurrentRow(0);
     ASSERT_EQ(window->PageControl1->currentWidget(), window->TabSheet2);
 

@@ -175,8 +175,19 @@ TEST_F(MainWindowTest, LockFileBesideAnEmbeddedDatabaseIsHeldWhileRunning)
         r.window->close();
         EXPECT_FALSE(QFile::exists(lock));
     }
-    // With a host, no lock is taken.
-    writeIni(QStringLiteral("[MailDB]\nServer=localhost\nDBPath=%1\n").arg(db));
+    // The default host "localhost" (any case) is embedded as well: the lock is taken.
+    for (const char* host : {"localhost", "LocalHost"}) {
+        writeIni(QStringLiteral("[MailDB]\nServer=%1\nDBPath=%2\n").arg(QLatin1String(host), db));
+        Run r = open();
+        EXPECT_TRUE(r.ctx->emb_Flg) << host;
+        EXPECT_TRUE(r.ctx->Semafore_Flg) << host;
+        platform::LockFile other;
+        EXPECT_FALSE(other.acquire(lock)) << host;
+        r.window->close();
+        EXPECT_FALSE(QFile::exists(lock)) << host;
+    }
+    // With a server host, no lock is taken.
+    writeIni(QStringLiteral("[MailDB]\nServer=dbserver\nDBPath=%1\n").arg(db));
     Run r = open();
     EXPECT_FALSE(r.ctx->emb_Flg);
     EXPECT_FALSE(QFile::exists(lock));

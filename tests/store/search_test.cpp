@@ -360,4 +360,37 @@ TEST(KeywordHistoryRules, FilesKeepTheirEncoding)
     EXPECT_TRUE(none.text.isEmpty());
 }
 
+TEST_F(SearchTest, LongPatternsAndEmptySenderNamesMatchInBothFaces)
+{
+    const QString longSubject = QString(255, QLatin1Char('x')) + QStringLiteral("y");
+    auto mail = [](const char* id, const QString& subject, const QString& sender) {
+        test::MailSpec m;
+        m.id = QString::fromLatin1(id);
+        m.date = QStringLiteral("2024/06/01 12:00:00");
+        m.subject = subject;
+        m.senderName = sender;
+        m.fileName = m.id + QStringLiteral(".eml");
+        return m;
+    };
+    store(mail("e1", longSubject, QString()));             // no sender name (stored as NULL)
+    store(mail("e2", QStringLiteral("short"), QStringLiteral(""))); // an empty one
+    store(mail("e3", QStringLiteral("%%%"), QStringLiteral("named")));
+    const QDate from(2024, 6, 1), to(2024, 6, 1);
+    const QList<Case> cases = {
+        {"star matches an empty sender name", from, to, {}, "*", {}, false, {"e1", "e2", "e3"}},
+        {"subject pattern longer than the column", from, to, "*" + QString(300, QLatin1Char('?')), {}, {}, false, {}},
+        {"long pattern that matches", from, to, QString(255, QLatin1Char('?')) + QStringLiteral("y"), {}, {}, false, {"e1"}},
+        {"a pattern with 4,000 characters", from, to, QString(4000, QLatin1Char('x')), {}, {}, false, {}},
+        {"percent signs doubled by escaping", from, to, {}, QString(33, QLatin1Char('%')), {}, false, {}},
+        {"percent signs of the subject", from, to, QStringLiteral("%%%"), {}, {}, false, {"e3"}},
+        {"many stars", from, to, QString(9000, QLatin1Char('*')) + QStringLiteral("y"), {}, {}, false, {"e1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(throughDialog(c), c.expected);
+        EXPECT_EQ(throughCommandLine(c), c.expected);
+        dm->closeConnection();
+    }
+}
+
 } // namespace

@@ -62,15 +62,33 @@ void AttachmentListBinder::rebuild()
     m_syncing = true;
     {
         const QSignalBlocker block(m_widget);
-        m_widget->clear();
+        const QList<ListEntry>& entries = m_display.entries(m_list);
+        // Entries are only ever appended until the list is emptied: the items already shown
+        // stay, so filling a long list one entry at a time is not quadratic.
+        int kept = m_widget->count();
+        if (kept > entries.size() || (kept > 0 && m_widget->item(kept - 1)->text() != entries[kept - 1].caption)) {
+            m_widget->clear();
+            kept = 0;
+        }
         const auto details = m_display.fileDetails(m_list);
         if (details)
             m_widget->setIconSize(QSize(details->iconSize(), details->iconSize()));
-        for (const ListEntry& entry : m_display.entries(m_list)) {
-            auto* item = new QListWidgetItem(entry.caption, m_widget);
-            item->setToolTip(entry.caption);
+        const bool iconsRefreshed = details.get() != m_iconSource || (details && details->revision() != m_iconRevision);
+        m_iconSource = details.get();
+        m_iconRevision = details ? details->revision() : 0;
+        auto setIcon = [&details](QListWidgetItem* item, const ListEntry& entry) {
             if (details && !details->image(entry.imageIndex).isNull())
                 item->setIcon(QIcon(details->image(entry.imageIndex)));
+            else
+                item->setIcon(QIcon());
+        };
+        if (iconsRefreshed)
+            for (int i = 0; i < kept; ++i)
+                setIcon(m_widget->item(i), entries[i]);
+        for (qsizetype i = kept; i < entries.size(); ++i) {
+            auto* item = new QListWidgetItem(entries[i].caption, m_widget);
+            item->setToolTip(entries[i].caption);
+            setIcon(item, entries[i]);
         }
     }
     m_syncing = false;

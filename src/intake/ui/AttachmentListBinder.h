@@ -38,6 +38,9 @@ private:
     MessageDisplay& m_display;
     AttachmentActions& m_actions;
     QMenu* m_menu = nullptr;
+    // The icon lookup (and its refresh count) the shown icons come from.
+    const TFileAssociationDetails* m_iconSource = nullptr;
+    int m_iconRevision = 0;
     bool m_syncing = false;
 };
 

@@ -27,6 +27,8 @@ MessageView::MessageView(shell::TFrmLarksp& window, IntakeHandlers& handlers, QO
     connect(&m_display, &MessageDisplay::pageRequested, this, &MessageView::showPage);
     connect(window.PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         const MsgPage page = pageOf(m_window.PageControl1->widget(index));
+        if (page == MsgPage::Data && m_memosStale)
+            showMemos();
         if (page != m_display.currentPage()) {
             m_wanted = page;
             m_display.setCurrentPage(page);
@@ -88,6 +90,19 @@ void MessageView::showEditorVisible(bool visible)
 
 void MessageView::showMemos()
 {
+    // The page "Data" is hidden: for a huge file its text views are filled when it is shown, not
+    // for every message (a text view of a huge header takes many times the file's size).
+    qsizetype size = 0;
+    for (const QString& line : m_display.Memo1)
+        size += line.size() + 1;
+    constexpr qsizetype kEagerChars = 2 * 1024 * 1024;
+    if (size > kEagerChars && m_window.PageControl1->currentWidget() != m_window.TabSheet6) {
+        m_window.Memo1->clear();
+        m_window.Memo2->clear();
+        m_memosStale = !m_display.Memo1.isEmpty() || !m_display.Memo2.isEmpty();
+        return;
+    }
+    m_memosStale = false;
     m_window.Memo1->setPlainText(m_display.Memo1.join(QLatin1Char('\n')));
     m_window.Memo2->setPlainText(m_display.Memo2.join(QLatin1Char('\n')));
 }

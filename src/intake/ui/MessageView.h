@@ -42,6 +42,7 @@ private:
     AttachmentListBinder* m_list2 = nullptr;
     // The page a reader asked for last; it comes to the front once its tab is shown.
     MsgPage m_wanted = MsgPage::Header;
+    bool m_memosStale = false; // the Data page's text views wait for the page to be shown
 };
 
 } // namespace lark::intake::ui
