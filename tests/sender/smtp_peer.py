@@ -81,7 +81,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     if ok:
         server.auth_login = user
     write({"kind": "auth", "mechanism": mechanism, "success": ok})
-    return AuthResult(success=ok)
+    return AuthResult(success=ok, handled=False)
 
 
 class RecordingSMTP(SMTP):
