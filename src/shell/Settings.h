@@ -68,6 +68,7 @@ struct Settings {
     QString smtpPort = QStringLiteral("25");
     QString smtpUser;
     int mailEncode = 0;
+    bool smtpVerifyCert = true; // SMTP_VerifyCert: check the SMTP server's certificate and name
     QString myMailSubject;
 
     Settings();
