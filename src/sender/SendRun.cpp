@@ -1,5 +1,9 @@
 #include "SendRun.h"
 
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+
 #include <exception>
 
 namespace lark::sender {
@@ -21,6 +25,36 @@ RecipientResult resultFor(int position, const QString& entry, const QString& add
 }
 
 } // namespace
+
+SmtpDelivery smtpDelivery(const SmtpServer& server)
+{
+    return [server](const SmtpEnvelope& envelope, const BuiltMessage& message, int) {
+        return sendSmtpMessageResponsive(server, envelope, message.bytes);
+    };
+}
+
+QString dryRunFileName(int number, const QString& address)
+{
+    QString safe;
+    for (QChar c : address)
+        safe += (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QChar('_') : c;
+    if (safe.isEmpty() || safe.startsWith(QChar('.')))
+        safe.prepend(QChar('_'));
+    return QStringLiteral("%1-%2.eml").arg(number, 3, 10, QChar('0')).arg(safe);
+}
+
+SmtpDelivery dryRunDelivery(const QString& folder)
+{
+    return [folder](const SmtpEnvelope& envelope, const BuiltMessage& message, int number) -> Status {
+        if (!QDir().mkpath(folder))
+            return makeError(QStringLiteral("フォルダーを作成できません: ") + folder);
+        const QString path = QDir(folder).filePath(dryRunFileName(number, envelope.to));
+        const Status written = platform::writeFileAtomically(path, message.bytes);
+        if (!written)
+            return makeError(path + QStringLiteral(": ") + written.errorText());
+        return {};
+    };
+}
 
 SendRun::SendRun(SendRunInput input, SendRunHooks hooks, platform::Dialogs& dialogs)
     : m_in(std::move(input)), m_hooks(std::move(hooks)), m_dialogs(dialogs)

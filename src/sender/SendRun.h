@@ -62,7 +62,7 @@ struct SendRunHooks {
     std::function<void(const QString&)> status;             // status panel 2
     std::function<void()> clearSelection;                   // the recipient list's selection
     // Delivery of one built SMTP message; number counts the messages of the run from 1.
-    std::function<Status(const SmtpEnvelope&, const BuiltMessage&, int number)> deliverSmtp;
+    std::function<Status(const SmtpEnvelope&, const BuiltMessage&, int number)> deliverSmtp; // SmtpDelivery
     std::function<Status(const ComposeInput&)> deliverThunderbird;
     std::function<Status(const OutlookInput&)> deliverOutlook;
 };
@@ -99,6 +99,16 @@ inline const QString noRecipients = QStringLiteral("送信先アドレスが選�
 inline const QString sendingFinished = QStringLiteral("メール送信完了");
 inline const QString allSent = QStringLiteral("送信完了しました");
 } // namespace texts
+
+using SmtpDelivery = std::function<Status(const SmtpEnvelope&, const BuiltMessage&, int number)>;
+
+// Delivery over SMTP, one session per message; the caller's events keep being processed.
+SmtpDelivery smtpDelivery(const SmtpServer& server);
+// Delivery into a folder instead of a server (a dry run): each message is written as
+// "NNN-<address>.eml" (NNN the message's number in the run, three digits; characters that
+// cannot stand in a file name replaced by "_").
+SmtpDelivery dryRunDelivery(const QString& folder);
+QString dryRunFileName(int number, const QString& address);
 
 class SendRun {
 public:

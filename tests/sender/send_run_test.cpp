@@ -3,6 +3,10 @@
 #include "platform/ScriptedDialogs.h"
 #include "sender/SendRun.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -215,4 +219,25 @@ TEST(SendRun, BlankTemplateShowsItsMessageForEachMessage)
     EXPECT_TRUE(h.delivered.isEmpty());
     EXPECT_EQ(r.failed, 3);
     EXPECT_EQ(h.dialogs.texts().count(texts::noBody), 3);
+}
+
+TEST(SendRun, DryRunWritesEachMessageIntoAFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    SendRunInput in = baseInput();
+    in.entries << entry(QStringLiteral("odd"), QStringLiteral("../x/y@example.com"), true);
+    SendRunHooks hooks;
+    hooks.deliverSmtp = dryRunDelivery(folder);
+    platform::ScriptedDialogs dialogs;
+    const SendReport r = SendRun(in, hooks, dialogs).runSmtp();
+    EXPECT_EQ(r.sent, 4);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("001-a@example.com.eml"), QStringLiteral("002-b@example.com.eml"),
+                           QStringLiteral("003-_.._x_y@example.com.eml"), QStringLiteral("004-me@example.jp.eml")}));
+    QFile f(QDir(folder).filePath(QStringLiteral("004-me@example.jp.eml")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray mail = f.readAll();
+    EXPECT_TRUE(mail.contains("\r\nTo: me@example.jp\r\n"));
+    EXPECT_TRUE(mail.contains("\r\nFrom: Me <me@example.jp>\r\n"));
 }

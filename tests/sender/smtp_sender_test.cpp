@@ -238,9 +238,7 @@ TEST(SmtpSendRun, SendsEachCheckedRecipientAndTheRecordCopy)
     SmtpServer server = serverFor(peer);
     server.user = QStringLiteral("taro");
     server.password = QStringLiteral("pw");
-    hooks.deliverSmtp = [&](const SmtpEnvelope& env, const BuiltMessage& m, int) {
-        return sendSmtpMessageResponsive(server, env, m.bytes);
-    };
+    hooks.deliverSmtp = smtpDelivery(server);
     platform::ScriptedDialogs dialogs;
     SendRun run(in, hooks, dialogs);
     const SendReport report = run.runSmtp();
