@@ -126,6 +126,19 @@ void setRawHeader(GMimeObject* object, const char* name, const QByteArray& value
     g_mime_header_set_raw_value(header, (raw + "\n").constData());
 }
 
+// Writes "value;" and the parameter as a quoted string of encoded words, folded between them.
+void setRawParameterHeader(GMimeObject* object, const char* header, const QByteArray& value,
+                           const QByteArray& param, const QByteArray& encodedWords)
+{
+    GMimeHeader* h = g_mime_header_list_get_header(g_mime_object_get_header_list(object), header);
+    if (!h)
+        return;
+    QByteArray words = encodedWords;
+    words.replace(" =?", "\n =?");
+    const QByteArray raw = " " + value + ";\n " + param + "=\"" + words + "\"\n";
+    g_mime_header_set_raw_value(h, raw.constData());
+}
+
 GMimeDataWrapper* wrapperFor(const QByteArray& bytes)
 {
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
@@ -227,6 +240,9 @@ Result<BuiltMessage> buildOutgoingMessage(const OutgoingMessage& m)
     g_mime_message_set_message_id(message.get(), id);
     g_free(id);
 
+    // Attachments with an encoded-word name, whose parameters are written by hand (GMime would
+    // split a long value into RFC 2231 continuations, percent-encoding the encoded words).
+    QList<QPair<GMimeObject*, QByteArray>> encodedNames;
     if (m.attachmentPaths.isEmpty()) {
         Ref<GMimePart> body(textPart(m.body, cs, GMIME_CONTENT_ENCODING_BASE64));
         g_mime_message_set_mime_part(message.get(), body.object());
@@ -251,11 +267,14 @@ Result<BuiltMessage> buildOutgoingMessage(const OutgoingMessage& m)
             g_mime_part_set_content(part.get(), content);
             g_object_unref(content);
             g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
-            const QByteArray name = encodeHeaderText(QFileInfo(path).fileName(), cs);
+            const QString fileName = QFileInfo(path).fileName();
+            const QByteArray name = encodeHeaderText(fileName, cs);
             g_mime_object_set_disposition(part.object(), GMIME_DISPOSITION_ATTACHMENT);
             g_mime_object_set_content_disposition_parameter(part.object(), "filename", name.constData());
             g_mime_object_set_content_type_parameter(part.object(), "name", name.constData());
             g_mime_multipart_add(mixed.get(), part.object());
+            if (!isPlainAscii(fileName))
+                encodedNames << qMakePair(part.object(), name);
         }
         g_mime_message_set_mime_part(message.get(), mixed.object());
     }
@@ -267,6 +286,10 @@ Result<BuiltMessage> buildOutgoingMessage(const OutgoingMessage& m)
         setRawHeader(top, "Subject", encodeHeaderText(m.subject, cs));
     if (!isPlainAscii(m.senderName))
         setRawHeader(top, "From", from);
+    for (const auto& [part, name] : encodedNames) {
+        setRawParameterHeader(part, "Content-Type", "application/octet-stream", "name", name);
+        setRawParameterHeader(part, "Content-Disposition", "attachment", "filename", name);
+    }
 
     GMimeFormatOptions* options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);

@@ -87,7 +87,7 @@ TEST(OutgoingMessage, TextOnlyIsOneBase64PartInTheChosenCharset)
 TEST(OutgoingMessage, FilesMakeAMultipartWithTheTextFirstAndBase64Attachments)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("見積書（2026年度）.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("見積書（2026年度）とても長いファイル名の添付ファイルです.pdf"));
     const QString bin = dir.filePath(QStringLiteral("data,1.bin"));
     QByteArray pdfBytes("%PDF-1.4\n");
     pdfBytes += QByteArray(3000, '\x07');
@@ -123,7 +123,7 @@ TEST(OutgoingMessage, FilesMakeAMultipartWithTheTextFirstAndBase64Attachments)
         EXPECT_EQ(text["transfer_encoding"].toString().toLower(), QStringLiteral("quoted-printable"));
         EXPECT_EQ(expectedText(text["text"].toString()), m.body);
 
-        const QList<QPair<QString, QByteArray>> files{{QStringLiteral("見積書（2026年度）.pdf"), pdfBytes},
+        const QList<QPair<QString, QByteArray>> files{{QStringLiteral("見積書（2026年度）とても長いファイル名の添付ファイルです.pdf"), pdfBytes},
                                                       {QStringLiteral("data,1.bin"), binBytes}};
         for (int i = 0; i < 2; ++i) {
             const QJsonObject a = parts[i + 1].toObject();
