@@ -135,12 +135,15 @@ public:
             return;
         }
         QByteArray out;
-        while (!out.contains("READY") && m_process.state() == QProcess::Running) {
+        while (!out.contains("READY") && !out.contains("DENIED") && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(1000);
             out += m_process.readAllStandardOutput();
         }
+        out += m_process.readAllStandardOutput();
         m_ready = out.contains("READY");
-        EXPECT_TRUE(m_ready) << "the SMTP peer did not come up: " << out.toStdString();
+        m_denied = out.contains("DENIED");
+        if (!m_denied)
+            EXPECT_TRUE(m_ready) << "the SMTP peer did not come up: " << out.toStdString();
     }
 
     ~SmtpPeer()
@@ -153,6 +156,8 @@ public:
     }
 
     bool ready() const { return m_ready; }
+    // The port needs privileges this test run does not have (ports below 1024 as a user).
+    bool denied() const { return m_denied; }
     QString host() const { return m_host; }
     QString port() const { return QString::number(m_options.port); }
     QString caFile() const { return m_cert.cert; }
@@ -180,6 +185,12 @@ private:
     QString m_log;
     QProcess m_process;
     bool m_ready = false;
+    bool m_denied = false;
 };
+
+// Skips the test when the peer could not take its privileged port.
+#define LARK_SKIP_IF_PORT_DENIED(peer)                                                            \
+    if ((peer).denied())                                                                       \
+    GTEST_SKIP() << "port " << (peer).port().toStdString() << " needs privileges this run does not have"
 
 } // namespace lark::test

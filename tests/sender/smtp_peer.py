@@ -118,5 +118,9 @@ async def main():
 
 try:
     asyncio.run(main())
+except PermissionError:
+    # Ports below 1024 need privileges the test runner may not have.
+    print("DENIED", flush=True)
+    sys.exit(77)
 except KeyboardInterrupt:
     pass

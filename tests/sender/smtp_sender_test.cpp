@@ -66,6 +66,7 @@ TEST(SmtpSender, EachPortFollowsItsTlsRuleOnTheWire)
         o.port = c.port;
         o.mode = QString::fromLatin1(c.mode);
         SmtpPeer peer(o);
+        LARK_SKIP_IF_PORT_DENIED(peer);
         ASSERT_TRUE(peer.ready());
         const Status s = SendSmtpMessage(serverFor(peer), envelope(), simpleMessage(QStringLiteral("rcpt@example.com")));
         EXPECT_EQ(s.ok(), c.sent) << s.errorText().toStdString();
@@ -96,6 +97,7 @@ TEST(SmtpSender, LogsInWhenAUserIsSet)
     o.mode = QStringLiteral("starttls");
     o.auth = QStringLiteral("taro:s3cret,パス");
     SmtpPeer peer(o);
+    LARK_SKIP_IF_PORT_DENIED(peer);
     ASSERT_TRUE(peer.ready());
 
     SmtpServer server = serverFor(peer);
@@ -126,6 +128,7 @@ TEST(SmtpSender, CertificatesAreVerifiedUnlessSwitchedOff)
     o.port = 465;
     o.mode = QStringLiteral("implicit");
     SmtpPeer peer(o);
+    LARK_SKIP_IF_PORT_DENIED(peer);
     ASSERT_TRUE(peer.ready());
 
     // The throw-away certificate is not in the system's trust store.
@@ -145,6 +148,7 @@ TEST(SmtpSender, CertificatesAreVerifiedUnlessSwitchedOff)
     SmtpPeer::Options other = o;
     other.certSan = QStringLiteral("DNS:mail.other.example");
     SmtpPeer wrongHost(other);
+    LARK_SKIP_IF_PORT_DENIED(wrongHost);
     ASSERT_TRUE(wrongHost.ready());
     const Status mismatch = SendSmtpMessage(serverFor(wrongHost), envelope(), simpleMessage(QStringLiteral("rcpt@example.com")));
     EXPECT_FALSE(mismatch.ok());
@@ -158,6 +162,7 @@ TEST(SmtpSender, OldTlsVersionsAreRefused)
     o.mode = QStringLiteral("implicit");
     o.maxTls = QStringLiteral("1.1");
     SmtpPeer peer(o);
+    LARK_SKIP_IF_PORT_DENIED(peer);
     ASSERT_TRUE(peer.ready());
     SmtpServer server = serverFor(peer);
     server.verifyCert = false;
@@ -188,6 +193,7 @@ TEST(SmtpSender, FailuresCarryAClearReason)
     SmtpPeer::Options o;
     o.reject = {QStringLiteral("nobody@example.com")};
     SmtpPeer peer(o);
+    LARK_SKIP_IF_PORT_DENIED(peer);
     ASSERT_TRUE(peer.ready());
     const Status rejected = SendSmtpMessage(serverFor(peer), envelope(QStringLiteral("nobody@example.com")),
                                             simpleMessage(QStringLiteral("nobody@example.com")));
@@ -204,6 +210,7 @@ TEST(SmtpSendRun, SendsEachCheckedRecipientAndTheRecordCopy)
     o.mode = QStringLiteral("starttls");
     o.auth = QStringLiteral("taro:pw");
     SmtpPeer peer(o);
+    LARK_SKIP_IF_PORT_DENIED(peer);
     ASSERT_TRUE(peer.ready());
 
     QTemporaryDir dir;
