@@ -2,6 +2,7 @@
 
 #include "intake/ui/IntakeUi.h"
 #include "intake/ui/WebEngineSetup.h"
+#include "sender/ui/SenderUi.h"
 #include "shell/ui/TFrmLarksp.h"
 #include "store/ArchiveConnection.h"
 #include "store/ui/StoreUi.h"
@@ -14,6 +15,7 @@ void createSubsystems(lark::shell::TFrmLarksp& window)
     // then the data module with its start-up sequence.
     lark::intake::ui::installIntakeUi(window);
     lark::store::ui::installStoreUi(window);
+    lark::sender::ui::installSenderUi(window);
 }
 
 lark::shell::EntryHooks entryHooks()

@@ -10,6 +10,7 @@ int cmdSearch(CliContext& ctx, const QStringList& args);
 int cmdExport(CliContext& ctx, const QStringList& args);
 int cmdDelete(CliContext& ctx, const QStringList& args);
 int cmdShow(CliContext& ctx, const QStringList& args);
+int cmdMerge(CliContext& ctx, const QStringList& args);
 
 const QList<Command>& commands()
 {
@@ -26,6 +27,9 @@ const QList<Command>& commands()
          cmdExport},
         {"delete", "delete --id ID --date \"yyyy/MM/dd HH:mm:ss\"  delete a stored message", cmdDelete},
         {"show", "show FILE [--json] [--gpg PATH]  read a mail file and print what the window shows", cmdShow},
+        {"merge", "merge --template FILE (--to ENTRY)... [--from ENTRY] [--from-name NAME] [--subject TEXT] "
+                  "[--json]  the message per recipient as the bulk sender sends it",
+         cmdMerge},
     };
     return table;
 }

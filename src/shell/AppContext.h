@@ -16,6 +16,10 @@
 
 #include <functional>
 
+namespace lark::sender {
+class SenderState;
+}
+
 namespace lark::shell {
 
 class AppContext : public QObject {
@@ -82,6 +86,10 @@ public:
     platform::LockFile semafore; // SemaforeHandle
     int srtcnum = 0;
     double StartDocNum = 0;
+
+    // The bulk sender's state (lists, sender fields, template); created by the sender
+    // subsystem (sender::SenderState::of), owned by this context.
+    sender::SenderState* sender = nullptr;
 
     // screen
     int CDpi = 96;

@@ -172,6 +172,8 @@ void Settings::writeTo(platform::IniStore& ini, bool homeShowFlg) const
     ini.writeString(CN, "MyMailAddress", myMailAddress);
     ini.writeString(CN, "FromName", fromName);
     ini.writeString(CN, "MyMailSubject", myMailSubject);
+    for (int i = 0; i < recipientChecks.size(); ++i)
+        ini.writeBool(QStringLiteral("ADCondition"), k("ADRS", i), recipientChecks[i]);
 }
 
 } // namespace lark::shell

@@ -2,6 +2,7 @@
 // Every key of the settings file with its default, read once when the main window is created
 // and written once when it closes. The parameter table rows live in ParameterTable.
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -70,6 +71,9 @@ struct Settings {
     int mailEncode = 0;
     bool smtpVerifyCert = true; // SMTP_VerifyCert: check the SMTP server's certificate and name
     QString myMailSubject;
+    // ADCondition: ADRS0, ADRS1, ... written for the recipient list's positions (the sender
+    // reads them itself, since their number is the list's length).
+    QList<bool> recipientChecks;
 
     Settings();
 

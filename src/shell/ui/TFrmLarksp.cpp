@@ -282,7 +282,8 @@ void TFrmLarksp::openHelp()
 
 QTextEdit* TFrmLarksp::editorInUse() const
 {
-    // The mail body editor arrives with the bulk sender; until then the text view is printed.
+    if (MEditor && m_ctx.actions().checked(QStringLiteral("MLSender")))
+        return MEditor;
     return Editor;
 }
 

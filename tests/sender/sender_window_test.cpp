@@ -1,0 +1,305 @@
+// The sender mode inside the whole main window: entering and leaving it (panels, tab, text
+// view, backup and list modes), the recipient list buttons with their messages, the check
+// marks by position after a restart, the files to attach, the placeholders, the font bar and
+// caret display, and printing the body editor.
+#include "Composition.h"
+
+#include "platform/ScriptedDialogs.h"
+#include "sender/SenderState.h"
+#include "sender/ui/SenderUi.h"
+#include "shell/AppContext.h"
+#include "shell/ModeWord.h"
+#include "shell/ui/TFrmLarksp.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace lark;
+
+namespace {
+
+class SenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        open();
+    }
+    void TearDown() override { closeWindow(); }
+
+    void open()
+    {
+        ctx = std::make_unique<shell::AppContext>();
+        ctx->setDialogs(&dialogs);
+        ctx->setProgramFolder(QCoreApplication::applicationDirPath());
+        window = std::make_unique<shell::TFrmLarksp>(*ctx, shell::StartOptions{}, dir.path());
+        app::createSubsystems(*window);
+        window->resize(1000, 700);
+        window->show();
+        view = window->findChild<sender::ui::SenderView*>();
+        ASSERT_TRUE(view);
+    }
+    // Closing writes the settings and the side files.
+    void closeWindow()
+    {
+        if (window)
+            window->close();
+        window.reset();
+        ctx.reset();
+    }
+    sender::SenderState& state() { return sender::SenderState::of(*ctx); }
+    void add(const QString& text)
+    {
+        view->Edit12->setText(text);
+        view->Button18->click();
+    }
+    void clickRow(int row)
+    {
+        QListView* list = view->CheckListBox1;
+        const QRect r = list->visualRect(state().recipients.index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center() + QPoint(20, 0));
+    }
+
+    QTemporaryDir dir;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<shell::AppContext> ctx;
+    std::unique_ptr<shell::TFrmLarksp> window;
+    sender::ui::SenderView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(SenderWindowTest, ModeShowsItsPanelsAndLeavesTheOtherModes)
+{
+    shell::ActionList& a = ctx->actions();
+    // The list open and the backup tab shown before.
+    a.execute(QStringLiteral("DBConnect"));
+    ASSERT_TRUE(shell::hasMode(ctx->pmode, shell::kModeListOpen));
+    a.check(QStringLiteral("DBBackup"), true);
+    window->Panel15->show();
+    window->setTabVisible(window->TabSheet7, true);
+    ctx->setStatus(0, QStringLiteral("x"));
+
+    a.execute(QStringLiteral("MLSender"));
+    EXPECT_TRUE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_TRUE(window->Panel17->isVisible());
+    EXPECT_TRUE(window->isTabVisible(window->TabSheet8));
+    EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet8);
+    EXPECT_FALSE(window->Editor->isVisible());
+    EXPECT_FALSE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(window->Panel15->isVisible());
+    EXPECT_FALSE(window->isTabVisible(window->TabSheet7));
+    EXPECT_FALSE(shell::hasMode(ctx->pmode, shell::kModeListOpen));
+    EXPECT_FALSE(a.checked(QStringLiteral("DBConnect")));
+    EXPECT_EQ(ctx->status(0), QString());
+    EXPECT_EQ(ctx->status(2), QString());
+    EXPECT_EQ(view->PageControl2->tabText(0), QStringLiteral("メーラー送信"));
+    EXPECT_EQ(view->PageControl2->tabText(1), QStringLiteral("ダイレクト送信"));
+
+    a.execute(QStringLiteral("MLSender"));
+    EXPECT_FALSE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_FALSE(window->Panel17->isVisible());
+    EXPECT_FALSE(window->isTabVisible(window->TabSheet8));
+    EXPECT_TRUE(window->Editor->isVisible());
+
+    // Connecting leaves the sender mode too.
+    a.execute(QStringLiteral("MLSender"));
+    a.execute(QStringLiteral("DBConnect"));
+    EXPECT_FALSE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_FALSE(window->Panel17->isVisible());
+    EXPECT_TRUE(window->Editor->isVisible());
+}
+
+TEST_F(SenderWindowTest, ListButtonsAndTheirMessages)
+{
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    EXPECT_FALSE(view->Button18->isEnabled());
+    view->Edit13->setText(QStringLiteral("\"Me\" <me@example.jp>"));
+    EXPECT_EQ(state().My_MailAddressStr, QStringLiteral("\"Me\" <me@example.jp>"));
+
+    add(QStringLiteral("  a <a@example.jp>  "));
+    EXPECT_TRUE(view->Button18->isEnabled());
+    add(QStringLiteral("a <a@example.jp>")); // the same entry again
+    add(QStringLiteral("a <a@example.jp>>J")); // another symbol: another entry
+    add(QStringLiteral("　"));
+    add(QStringLiteral("\"Me\" <me@example.jp>"));
+    EXPECT_EQ(state().recipients.entries(),
+              (QStringList{"a <a@example.jp>", "a <a@example.jp>>J", "\"Me\" <me@example.jp>"}));
+
+    // Selecting copies the entry and sets Up/Down; the sender's own entry cannot go.
+    clickRow(2);
+    EXPECT_EQ(view->Edit12->text(), QStringLiteral("\"Me\" <me@example.jp>"));
+    EXPECT_TRUE(view->Button6->isEnabled());
+    EXPECT_FALSE(view->Button8->isEnabled());
+    view->Button4->setEnabled(true);
+    view->Button4->click();
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("My MailAddressは削除できません"));
+    EXPECT_EQ(state().recipients.count(), 3);
+    EXPECT_TRUE(view->Button4->isEnabled());
+
+    view->Button6->click(); // up
+    EXPECT_EQ(state().recipients.entry(1), QStringLiteral("\"Me\" <me@example.jp>"));
+    EXPECT_EQ(view->selectedRow(), 1);
+    view->Button6->click();
+    EXPECT_EQ(view->selectedRow(), 0);
+    EXPECT_FALSE(view->Button6->isEnabled());
+    EXPECT_TRUE(view->Button8->isEnabled());
+    clickRow(1);
+    view->Button4->click();
+    EXPECT_EQ(state().recipients.entries(), (QStringList{"\"Me\" <me@example.jp>", "a <a@example.jp>>J"}));
+
+    // Check all / uncheck all (an empty list at start had nothing unchecked: "全解除").
+    EXPECT_EQ(view->Button17->text(), QStringLiteral("全解除"));
+    view->Button17->click();
+    EXPECT_EQ(state().recipients.flags(), (QList<bool>{false, false}));
+    EXPECT_EQ(view->Button17->text(), QStringLiteral("全選択"));
+    view->Button17->click();
+    EXPECT_EQ(state().recipients.flags(), (QList<bool>{true, true}));
+    EXPECT_EQ(view->Button17->text(), QStringLiteral("全解除"));
+
+    // Load: a Shift_JIS file is refused and the list stays; a UTF-8 file replaces it.
+    const QString sjis = dir.filePath(QStringLiteral("sjis.txt"));
+    test::writeAll(sjis, "\x8e\x52\x93\x63 <y@example.jp>\r\n");
+    dialogs.clear();
+    dialogs.openAnswers << platform::FileDialogResult{{sjis}, 1};
+    view->Button14->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("utf-8文字コードセットで保存してください")});
+    EXPECT_EQ(state().recipients.count(), 2);
+    EXPECT_EQ(dialogs.shown.first().kind, platform::ScriptedDialogs::Kind::OpenFiles);
+    EXPECT_EQ(dialogs.shown.first().options.filters.value(0).pattern, QStringLiteral("*.txt"));
+    const QString utf8 = dir.filePath(QStringLiteral("list.txt"));
+    test::writeAll(utf8, "\xEF\xBB\xBF山田 <y@example.jp>\r\nz@example.jp\r\n");
+    dialogs.openAnswers << platform::FileDialogResult{{utf8}, 1};
+    view->Button14->click();
+    EXPECT_EQ(state().recipients.entries(), (QStringList{"山田 <y@example.jp>", "z@example.jp"}));
+    EXPECT_EQ(state().LData_Path, dir.path());
+
+    // Clear: No keeps the list, Yes keeps only the sender's own entry.
+    dialogs.clear();
+    dialogs.confirmAnswers << platform::Answer::No << platform::Answer::Yes;
+    view->Button3->click();
+    EXPECT_EQ(state().recipients.count(), 2);
+    view->Button3->click();
+    EXPECT_EQ(dialogs.texts().value(0),
+              QStringLiteral("※（My MailAddress）を除く全てのリストを削除します。\r\n処理を行いますか？"));
+    EXPECT_EQ(state().recipients.entries(), QStringList{"\"Me\" <me@example.jp>"});
+    view->Edit13->clear();
+    dialogs.confirmAnswers << platform::Answer::Yes;
+    view->Button3->click();
+    EXPECT_EQ(state().recipients.count(), 0);
+}
+
+TEST_F(SenderWindowTest, ChecksAndFieldsComeBackAfterARestart)
+{
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    for (const char* e : {"a@example.jp", "b@example.jp", "c@example.jp"})
+        add(QString::fromLatin1(e));
+    state().recipients.setChecked(0, true);
+    state().recipients.setChecked(2, true);
+    view->Edit15->setText(QStringLiteral("送信者"));
+    view->Edit14->setText(QStringLiteral("件名～"));
+    view->MEditor->setPlainText(QStringLiteral("[$ToName] 様"));
+    view->PageControl2->setCurrentIndex(1);
+    closeWindow();
+
+    EXPECT_TRUE(test::readAll(dir.filePath(QStringLiteral("$MailAddressList.txt"))).startsWith("\xEF\xBB\xBF" "a@example.jp\r\n"));
+    open();
+    EXPECT_EQ(state().recipients.flags(), (QList<bool>{true, false, true}));
+    EXPECT_EQ(view->Button17->text(), QStringLiteral("全選択"));
+    EXPECT_EQ(view->Edit15->text(), QStringLiteral("送信者"));
+    EXPECT_EQ(view->Edit14->text(), QStringLiteral("件名～"));
+    EXPECT_EQ(view->MEditor->toPlainText(), QStringLiteral("[$ToName] 様"));
+    EXPECT_EQ(view->PageControl2->currentIndex(), 1);
+}
+
+TEST_F(SenderWindowTest, FilesToAttachKeepTheirOwnPaths)
+{
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    QDir(dir.path()).mkpath(QStringLiteral("one"));
+    QDir(dir.path()).mkpath(QStringLiteral("two"));
+    const QString a = dir.filePath(QStringLiteral("one/report.pdf"));
+    const QString b = dir.filePath(QStringLiteral("two/report.pdf"));
+    test::writeAll(a, "%PDF-1 a");
+    test::writeAll(b, "%PDF-1 b");
+    dialogs.openAnswers << platform::FileDialogResult{{a}, 1} << platform::FileDialogResult{{b}, 1};
+    view->Button21->click();
+    view->Button21->click();
+    ASSERT_EQ(view->ListView3->count(), 2);
+    EXPECT_EQ(view->ListView3->item(0)->text(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(view->ListView3->item(0)->data(Qt::UserRole).toString(), QStringLiteral("application/pdf"));
+    EXPECT_EQ(state().attachments.paths(), (QStringList{a, b}));
+    EXPECT_EQ(state().attachments.nameList().value(0), "\"report.pdf\",\"" + b + "\"");
+
+    view->ListView3->item(0)->setSelected(true);
+    view->Button25->click();
+    EXPECT_EQ(state().attachments.paths(), QStringList{b});
+    EXPECT_EQ(state().attachments.nameList(), QStringList{"\"report.pdf\",\"" + b + "\""});
+    EXPECT_EQ(view->ListView3->item(0)->data(Qt::UserRole + 1).toString(), b);
+}
+
+TEST_F(SenderWindowTest, EditorPlaceholdersFontBarCaretAndPrint)
+{
+    shell::ActionList& a = ctx->actions();
+    a.execute(QStringLiteral("MLSender"));
+    QTextEdit* ed = view->MEditor;
+    ed->setPlainText(QStringLiteral("一行目\nABCDEF"));
+    QTextCursor c(ed->document());
+    c.setPosition(5); // "AB|CDEF" on line 2
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    ed->setTextCursor(c);
+    a.execute(QStringLiteral("InsertC1"));
+    EXPECT_EQ(ed->toPlainText(), QStringLiteral("一行目\nA [$ToName] DEF"));
+    a.execute(QStringLiteral("InsertC3"));
+    EXPECT_EQ(ed->toPlainText(), QStringLiteral("一行目\nA [$ToName]  [$FrmAddress] DEF"));
+
+    // The size box formats the editor's selection while the mode is on.
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    ed->setTextCursor(c);
+    window->JvComboFntSize->setCurrentText(QStringLiteral("14"));
+    emit window->JvComboFntSize->textActivated(QStringLiteral("14"));
+    EXPECT_EQ(ed->document()->begin().begin().fragment().charFormat().fontPointSize(), 14);
+    EXPECT_NE(ed->document()->lastBlock().begin().fragment().charFormat().fontPointSize(), 14);
+
+    // The caret display follows the editor once it has been entered.
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(ed, &in);
+    QTextCursor d(ed->document());
+    d.setPosition(6);
+    ed->setTextCursor(d);
+    EXPECT_EQ(ctx->status(0), QStringLiteral("Line:   2 Col:   3"));
+
+    // Printing prints the body editor: many lines give several pages.
+    QString lines;
+    for (int i = 0; i < 300; ++i)
+        lines += QStringLiteral("行 %1\n").arg(i);
+    ed->setPlainText(lines);
+    window->Editor->clear();
+    const QString pdf = dir.filePath(QStringLiteral("body.pdf"));
+    window->printDialog = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    };
+    a.execute(QStringLiteral("EditorPrint"));
+    const QByteArray data = test::readAll(pdf);
+    ASSERT_TRUE(data.startsWith("%PDF"));
+    EXPECT_GT(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 1);
+}
