@@ -142,8 +142,9 @@ public:
         out += m_process.readAllStandardOutput();
         m_ready = out.contains("READY");
         m_denied = out.contains("DENIED");
-        if (!m_denied)
+        if (!m_denied) {
             EXPECT_TRUE(m_ready) << "the SMTP peer did not come up: " << out.toStdString();
+        }
     }
 
     ~SmtpPeer()

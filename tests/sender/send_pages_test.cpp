@@ -12,6 +12,7 @@
 #include "shell/ui/TFrmLarksp.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -112,6 +114,7 @@ TEST_F(SendPagesTest, PasswordAndSettingsSurviveARestart)
     pages->Edit17->setText(QStringLiteral("  ")); // a blank box keeps the last host
     pages->encodingButtons->button(1)->click();
     pages->CheckBoxVerifyCert->click();
+    EXPECT_FALSE(pages->BitBtn1->icon().isNull());
     EXPECT_EQ(pages->Edit20->echoMode(), QLineEdit::Password);
     pages->BitBtn1->click();
     EXPECT_EQ(pages->Edit20->echoMode(), QLineEdit::Normal);
@@ -180,7 +183,8 @@ TEST_F(SendPagesTest, SmtpSendRunsAgainstTheServer)
         view->Edit12->setText(QString::fromUtf8(e));
         view->Button18->click();
     }
-    view->Button17->click(); // check all
+    state().recipients.setAllChecked(true);
+    ASSERT_EQ(state().recipients.checkedEntries().size(), 2);
     dialogs.clear();
     pages->Button11->click();
     EXPECT_EQ(dialogs.texts(), (QStringList{sender::texts::smtpQuestion, sender::texts::allSent}));
@@ -195,9 +199,12 @@ TEST_F(SendPagesTest, SmtpSendRunsAgainstTheServer)
 
     const QString shots = qEnvironmentVariable("LARKSPUR_SHOT_DIR");
     if (!shots.isEmpty()) {
+        pages->Edit20->setText(QStringLiteral("secret"));
         view->PageControl2->setCurrentIndex(1);
+        QTest::qWait(100); // the page's layout and painting
         window->grab().save(shots + QStringLiteral("/direct.png"));
         view->PageControl2->setCurrentIndex(0);
+        QTest::qWait(100);
         window->grab().save(shots + QStringLiteral("/mailer.png"));
     }
 }

@@ -3,6 +3,7 @@
 #include "SenderUi.h"
 #include "sender/SendController.h"
 #include "sender/SenderState.h"
+#include "shell/ui/Icons.h"
 #include "shell/ui/TFrmLarksp.h"
 
 #include <QButtonGroup>
@@ -56,11 +57,10 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, c
     return box;
 }
 
-// The password box's image: 10 masked (show), 11 shown (hide).
+// The password button's image: "show" while the box masks its text, "hide" while it shows it.
 QIcon maskIcon(bool masked)
 {
-    return masked ? QIcon::fromTheme(QStringLiteral("view-reveal-symbolic"))
-                  : QIcon::fromTheme(QStringLiteral("view-conceal-symbolic"));
+    return shell::roleIcon(masked ? QStringLiteral("password-show") : QStringLiteral("password-hide"));
 }
 
 } // namespace
@@ -146,6 +146,7 @@ void SendPages::buildDirectPage()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(maskIcon(true));
     BitBtn1->setAutoRaise(true);
+    BitBtn1->setToolTip(QStringLiteral("パスワードの表示／非表示"));
     g->addWidget(passLabel, row, 0);
     g->addWidget(Edit20, row, 1);
     g->addWidget(BitBtn1, row, 2);
