@@ -2,7 +2,8 @@
 // [--subject TEXT] [--json]: merges the message template for each recipient entry exactly as
 // the bulk sender does before sending (address entry parse, placeholders and honorific,
 // character normalisation of subject and body) and prints the results in entry order. FILE is
-// RTF or UTF-8 plain text. An entry whose address is empty is reported as skipped.
+// RTF or UTF-8 plain text. An entry whose address is empty is reported as skipped. Without
+// --from, --from-name or --subject the sender fields saved by the window are used.
 #include "Commands.h"
 
 #include "sender/MailMerge.h"
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace lark::cli {
 
 namespace {
@@ -22,7 +25,7 @@ const char* const kUsage = "larkspurctl merge --template FILE (--to ENTRY)... [-
 struct MergeOptions {
     QString templateFile;
     QStringList to;
-    QString from, fromName, subject;
+    std::optional<QString> from, fromName, subject;
     bool json = false;
 };
 
@@ -30,7 +33,7 @@ bool parseMerge(const QStringList& args, MergeOptions& o)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto value = [&](QString& into) {
+        auto value = [&](auto& into) {
             if (i + 1 >= args.size())
                 return false;
             into = args[++i];
@@ -74,9 +77,13 @@ int cmdMerge(CliContext& ctx, const QStringList& args)
     if (text->trimmed().isEmpty())
         return ctx.failure("merge", sender::texts::kNoBody);
 
+    const shell::Settings& saved = ctx.app().settings;
+    const QString from = o.from.value_or(saved.myMailAddress);
+    const QString fromName = o.fromName.value_or(saved.fromName);
+    const QString subject = o.subject.value_or(saved.myMailSubject);
     QList<sender::MergedMessage> merged;
     for (const QString& entry : o.to)
-        merged << sender::mergeForRecipient(*text, entry, o.from, o.fromName, o.subject);
+        merged << sender::mergeForRecipient(*text, entry, from, fromName, subject);
 
     QTextStream& out = ctx.out();
     if (o.json) {

@@ -97,8 +97,18 @@ TEST_F(MergeCli, TwoRecipientsAsTheSenderSendsThem)
     EXPECT_TRUE(t.out.contains(QStringLiteral("Skipped: the address is empty")));
 }
 
-TEST_F(MergeCli, PlainTextTemplateAndBadCalls)
+TEST_F(MergeCli, PlainTextTemplateSavedSenderFieldsAndBadCalls)
 {
+    // The sender fields the window saved stand in for missing options.
+    test::writeAll(QDir(settings.path()).filePath(QStringLiteral("Larkspur.ini")),
+                   "[Connection]\r\nMyMailAddress=<saved@example.jp>\r\nFromName=SAVED\r\nMyMailSubject=件名～\r\n");
+    const CliRun saved = merge({QStringLiteral("--template"), file("s.txt", "[$FrmName] [$FrmAddress]"), QStringLiteral("--to"),
+                                QStringLiteral("a@example.jp"), QStringLiteral("--json")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    const QJsonObject s = QJsonDocument::fromJson(saved.out.toUtf8()).array()[0].toObject();
+    EXPECT_EQ(s[QStringLiteral("body")].toString(), QStringLiteral("SAVED saved@example.jp"));
+    EXPECT_EQ(s[QStringLiteral("subject")].toString(), QStringLiteral("件名〜"));
+
     const QString plain = file("body.txt", "[$toname] さん\r\n[$FrmAddress]\r\n");
     const CliRun r = merge({QStringLiteral("--template"), plain, QStringLiteral("--to"), QStringLiteral("太郎くん <t@example.jp>"),
                          QStringLiteral("--from"), QStringLiteral("<me@example.jp>>U"), QStringLiteral("--json")});

@@ -102,6 +102,7 @@ TEST(RichText, SavedAndLoadedTemplateKeepsTextAndFormatting)
             EXPECT_EQ(a[i].family, b[i].family);
         }
     }
+    EXPECT_FALSE(back.isUndoAvailable()) << "loading is not an edit to undo";
     // A second round gives the same file.
     EXPECT_EQ(writeRtf(back), rtf);
 }
@@ -162,6 +163,26 @@ TEST(RichText, WhatOtherEditorsWrite)
         ASSERT_TRUE(readRtf(c.rtf, doc).ok());
         EXPECT_EQ(doc.toPlainText(), c.text);
     }
+}
+
+TEST(RichText, DamagedFilesLoadWhatTheyHold)
+{
+    const QByteArray cases[] = {"{\\rtf1 a{{{{b", "{\\rtf1 a\\'", "{\\rtf1 a\\'4", "{\\rtf1 a\\u", "{\\rtf1\\bin-5 a}",
+                                "{\\rtf1\\bin99999999 a}", "{\\rtf1 a}}}}b", "{\\rtf1\\uc99999\\u65 bcd}",
+                                "{\\rtf1\\ansicpg932 \\'82", QByteArray("{\\rtf1 a\0b}", 13)};
+    for (const QByteArray& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        QTextDocument doc;
+        (void)readRtf(c, doc);
+        EXPECT_LE(doc.toPlainText().size(), 3);
+    }
+    QTextDocument huge;
+    ASSERT_TRUE(readRtf("{\\rtf1\\fs999999999 a}", huge).ok());
+    EXPECT_LE(huge.begin().begin().fragment().charFormat().fontPointSize(), 1638);
+    // Deep nesting costs no recursion.
+    QTextDocument deep;
+    EXPECT_TRUE(readRtf("{\\rtf1 " + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "}", deep).ok());
+    EXPECT_EQ(deep.toPlainText(), QStringLiteral("x"));
 }
 
 TEST(RichText, FilesThatAreNotRtfLoadAsUtf8Text)

@@ -19,6 +19,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -302,4 +307,123 @@ TEST_F(SenderWindowTest, EditorPlaceholdersFontBarCaretAndPrint)
     const QByteArray data = test::readAll(pdf);
     ASSERT_TRUE(data.startsWith("%PDF"));
     EXPECT_GT(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 1);
+}
+
+TEST_F(SenderWindowTest, ButtonsGiveWayAsPanelsNarrow)
+{
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    const double f = ctx->CFunc();
+    struct Width {
+        int width;
+        QList<bool> shown; // Del, Up, Down, 読込, 保存, クリア
+    };
+    const Width widths[] = {{600, {true, true, true, true, true, true}},  {559, {false, true, true, true, true, true}},
+                            {529, {false, false, true, true, true, true}}, {459, {false, false, false, true, true, true}},
+                            {399, {false, false, false, false, true, true}}, {349, {false, false, false, false, false, true}},
+                            {299, {false, false, false, false, false, false}}};
+    for (const Width& w : widths) {
+        SCOPED_TRACE(w.width);
+        view->layoutAddressPanel(int(w.width * f));
+        QList<bool> shown;
+        for (QPushButton* b : {view->Button4, view->Button6, view->Button8, view->Button14, view->Button15, view->Button3})
+            shown << !b->isHidden();
+        EXPECT_EQ(shown, w.shown);
+        EXPECT_FALSE(view->Button17->isHidden());
+        EXPECT_FALSE(view->Button27->isHidden());
+    }
+    view->layoutAttachmentHeader(int(189 * f));
+    EXPECT_TRUE(view->Button21->isHidden());
+    EXPECT_FALSE(view->Button25->isHidden());
+    view->layoutAttachmentHeader(int(139 * f));
+    EXPECT_TRUE(view->Button25->isHidden());
+
+    view->layoutHeaderPanel(int(230 * f));
+    EXPECT_TRUE(view->Button22->isHidden());
+    EXPECT_FALSE(view->Button23->isHidden());
+    view->layoutHeaderPanel(int(150 * f)); // left as they are
+    EXPECT_TRUE(view->Button22->isHidden());
+    EXPECT_FALSE(view->Button24->isHidden());
+    view->layoutHeaderPanel(int(100 * f));
+    EXPECT_TRUE(view->Button24->isHidden());
+    view->layoutHeaderPanel(int(300 * f));
+    EXPECT_FALSE(view->Button22->isHidden());
+    EXPECT_EQ(view->Panel18->height(), int(98 * f));
+}
+
+TEST_F(SenderWindowTest, DroppedFilesAndEditingWithTheDesktopProgram)
+{
+    const QString file = dir.filePath(QStringLiteral("note.txt"));
+    test::writeAll(file, "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    auto drop = [&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->Panel22, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->Panel22, &dropped);
+        QCoreApplication::processEvents();
+        return enter.isAccepted();
+    };
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    EXPECT_TRUE(drop());
+    EXPECT_EQ(state().attachments.paths(), QStringList{file});
+
+    // The desktop's program (a script here) edits the side file; the list and body come back.
+    const QString opener = dir.filePath(QStringLiteral("opener.sh"));
+    test::writeAll(opener, "#!/bin/sh\ncase \"$1\" in\n"
+                           "*.txt) printf 'new@example.jp\\r\\n' >> \"$1\" ;;\n"
+                           "*.rtf) printf '{\\\\rtf1 edited\\\\par}' > \"$1\" ;;\nesac\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("LARKSPUR_OPENER", opener.toLocal8Bit());
+    add(QStringLiteral("a@example.jp"));
+    state().recipients.setChecked(0, true);
+    view->Button27->click();
+    view->MEditor->setPlainText(QStringLiteral("before"));
+    view->Button26->click();
+    qunsetenv("LARKSPUR_OPENER");
+    EXPECT_EQ(state().recipients.entries(), (QStringList{"a@example.jp", "new@example.jp"}));
+    EXPECT_EQ(state().recipients.flags(), (QList<bool>{false, false}));
+    EXPECT_EQ(view->Button17->text(), QStringLiteral("全選択"));
+    EXPECT_EQ(view->MEditor->toPlainText(), QStringLiteral("edited"));
+    EXPECT_TRUE(view->Button26->isEnabled());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST_F(SenderWindowTest, TemplateFileButtons)
+{
+    ctx->actions().execute(QStringLiteral("MLSender"));
+    QTextEdit* ed = view->MEditor;
+    ed->setPlainText(QStringLiteral("[$ToName] 様\nご案内"));
+    QTextCursor c(ed->document());
+    c.setPosition(0);
+    c.setPosition(9, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(bold);
+
+    QDir(dir.path()).mkpath(QStringLiteral("templates"));
+    const QString file = dir.filePath(QStringLiteral("templates/body.rtf"));
+    dialogs.saveAnswers << file;
+    view->Button23->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].options.defaultSuffix, QStringLiteral("rtf"));
+    EXPECT_EQ(dialogs.shown[0].options.initialFolder, dir.path()) << "the settings folder when none was used";
+    EXPECT_EQ(state().LData_Path, dir.filePath(QStringLiteral("templates")));
+
+    // Clear asks first; No keeps the text.
+    dialogs.clear();
+    dialogs.confirmAnswers << platform::Answer::No << platform::Answer::Yes;
+    view->Button24->click();
+    EXPECT_FALSE(ed->document()->isEmpty());
+    view->Button24->click();
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("メッセージの内容を削除します。\r\n処理を行いますか？"));
+    EXPECT_TRUE(ed->document()->isEmpty());
+
+    dialogs.clear();
+    dialogs.openAnswers << platform::FileDialogResult{{file}, 1};
+    view->Button22->click();
+    EXPECT_EQ(dialogs.shown.value(0).options.initialFolder, dir.filePath(QStringLiteral("templates")));
+    EXPECT_EQ(ed->toPlainText(), QStringLiteral("[$ToName] 様\nご案内"));
+    EXPECT_EQ(ed->document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(view->Button22->isEnabled());
 }

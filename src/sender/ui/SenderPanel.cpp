@@ -28,6 +28,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    // Narrow panels may shrink a button down to its caption, never below it.
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
     return b;
 }
 
@@ -99,10 +101,8 @@ void SenderView::buildPanel17()
     Button3 = button(Panel10, "Button3", QStringLiteral("クリア"));
     for (QPushButton* b : {Button4, Button6, Button8})
         b->setEnabled(false);
-    for (QPushButton* b : {Button4, Button6, Button8, Button17, Button27, Button14, Button15, Button3}) {
-        b->setMinimumWidth(0);
-        buttons->addWidget(b);
-    }
+    for (QPushButton* b : {Button4, Button6, Button8, Button17, Button27, Button14, Button15, Button3})
+        buttons->addWidget(b); // never narrower than their captions: the width rules hide them
     buttons->addStretch(1);
     l10->addLayout(buttons);
     Panel10->installEventFilter(this);

@@ -28,6 +28,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    // Narrow panels may shrink a button down to its caption, never below it.
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
     return b;
 }
 
@@ -220,6 +222,11 @@ void SenderView::connectFontBar()
         MEditor->setFocus();
     };
     connect(m_w.JvComboFntSize, &QComboBox::textActivated, this, applySize);
+    // Choosing in the name box (also the font already shown) gives the editor the focus back.
+    connect(m_w.JvComboFnt, &QComboBox::activated, this, [=, this] {
+        if (senderOn())
+            MEditor->setFocus();
+    });
     connect(m_w.ColorBox1, &QComboBox::activated, this, [=, this](int index) {
         if (!senderOn() || m_fillingFontBar)
             return;
