@@ -301,3 +301,11 @@ TEST(MailerSendRun, OutlookStepsUseTheBareAddressTheAccountAndExistingFiles)
     EXPECT_FALSE(SendOutlookMessage(outlook, in, {}).ok());
     EXPECT_FALSE(outlook.log.contains(QStringLiteral("send")));
 }
+
+TEST(ThunderbirdCompose, XTestPressesTheKeysWhereThereIsAnX11Display)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no X11 display (run under xvfb-run to check the key press)";
+    const Status keys = pressSendShortcut();
+    EXPECT_TRUE(keys.ok()) << keys.errorText().toStdString();
+}
