@@ -12,6 +12,7 @@ int cmdDelete(CliContext& ctx, const QStringList& args);
 int cmdShow(CliContext& ctx, const QStringList& args);
 int cmdBackup(CliContext& ctx, const QStringList& args);
 int cmdMerge(CliContext& ctx, const QStringList& args);
+int cmdSend(CliContext& ctx, const QStringList& args);
 
 const QList<Command>& commands()
 {
@@ -33,6 +34,9 @@ const QList<Command>& commands()
         {"merge", "merge --template FILE (--to ENTRY)... [--from ENTRY] [--from-name NAME] [--subject TEXT] "
                   "[--json]  the message per recipient as the bulk sender sends it",
          cmdMerge},
+        {"send", "send [--dry-run DIR] [--smtp HOST:PORT] [--user U] [--password-file F] [--yes] [--interval MS]  "
+                 "the SMTP send run of the sender, or its messages as files in DIR",
+         cmdSend},
     };
     return table;
 }

@@ -95,6 +95,7 @@ void Settings::readFrom(const platform::IniStore& ini)
     smtpPort = ini.readString(CN, "SMTP_Port", QStringLiteral("25"));
     smtpUser = ini.readString(CN, "SMTP_User");
     mailEncode = ini.readInteger(CN, "Mail_Encode", 0);
+    smtpVerifyCert = ini.readBool(CN, "SMTP_VerifyCert", true);
     myMailSubject = ini.readString(CN, "MyMailSubject");
 }
 
@@ -166,6 +167,7 @@ void Settings::writeTo(platform::IniStore& ini, bool homeShowFlg) const
     ini.writeString(CN, "SMTP_Port", smtpPort);
     ini.writeString(CN, "SMTP_User", smtpUser);
     ini.writeInteger(CN, "Mail_Encode", mailEncode);
+    ini.writeBool(CN, "SMTP_VerifyCert", smtpVerifyCert);
     ini.writeString(CN, "ExchangerAccount", exchangerAccount);
     ini.writeString(CN, "MyMailAddress", myMailAddress);
     ini.writeString(CN, "FromName", fromName);

@@ -69,6 +69,7 @@ struct Settings {
     QString smtpPort = QStringLiteral("25");
     QString smtpUser;
     int mailEncode = 0;
+    bool smtpVerifyCert = true; // SMTP_VerifyCert: check the SMTP server's certificate and name
     QString myMailSubject;
     // ADCondition: ADRS0, ADRS1, ... written for the recipient list's positions (the sender
     // reads them itself, since their number is the list's length).

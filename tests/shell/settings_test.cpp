@@ -81,3 +81,17 @@ TEST(Settings, HomePathIsWrittenOnlyWhileTheHomeFolderIsShownAndHomeFlgAlwaysTru
     EXPECT_FALSE(hidden.hasKey("Condition", "HomePATH"));
     EXPECT_TRUE(hidden.readBool("Condition", "HomeFlg", false));
 }
+
+TEST(Settings, SmtpCertificateCheckIsOnUnlessTheFileSwitchesItOff)
+{
+    IniStore ini;
+    Settings s;
+    s.readFrom(ini);
+    EXPECT_TRUE(s.smtpVerifyCert);
+    ini.writeBool(QStringLiteral("Connection"), QStringLiteral("SMTP_VerifyCert"), false);
+    s.readFrom(ini);
+    EXPECT_FALSE(s.smtpVerifyCert);
+    IniStore out;
+    s.writeTo(out, true);
+    EXPECT_FALSE(out.readBool(QStringLiteral("Connection"), QStringLiteral("SMTP_VerifyCert"), true));
+}

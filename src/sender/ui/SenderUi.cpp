@@ -1,5 +1,7 @@
 #include "SenderUi.h"
 
+#include "SendPages.h"
+
 #include "sender/SenderController.h"
 #include "sender/SenderState.h"
 #include "shell/ui/TFrmLarksp.h"
@@ -154,6 +156,7 @@ void installSenderUi(shell::TFrmLarksp& window)
     auto* view = new SenderView(window, state, *controller);
     controller->showMode = [view](bool on) { view->showMode(on); };
     window.MEditor = view->MEditor;
+    installSendPages(window, *view, state);
 
     shell::ActionList& a = ctx.actions();
     QObject::connect(a.get(QStringLiteral("MLSender")), &QAction::triggered, controller,
