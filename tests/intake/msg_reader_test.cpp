@@ -2,6 +2,7 @@
 // rules, times, bodies (plain, HTML, HTML inside compressed RTF), attachments, embedded
 // messages saved as files of their own, and files that are no Outlook items.
 #include "IntakeTestEnv.h"
+#include "GpgTestHome.h"
 #include "MsgFixture.h"
 #include "intake/HeadlessReader.h"
 #include "intake/IntakeTexts.h"
@@ -425,4 +426,55 @@ TEST(MsgReader, UnreadableFilesShowNothing)
         EXPECT_FALSE(e.env.ctx.actions().enabled(QStringLiteral("DBUpdate"))) << c.what;
         EXPECT_EQ(e.session.msgReader.LMItem, nullptr);
     }
+}
+
+TEST(MsgReader, PgpMimeItemIsShownDecryptedWithRealGpg)
+{
+    test::GpgHome home(QStringLiteral("msg-reader@example.jp"));
+    home.useForChildren();
+    const QByteArray inner = test::crlf("Content-Type: multipart/mixed; boundary=\"in\"\n\n"
+                                        "--in\nContent-Type: text/plain; charset=UTF-8\n"
+                                        "Content-Transfer-Encoding: base64\n\n"
+                                        + QStringLiteral("秘密の本文です").toUtf8().toBase64()
+                                        + "\n--in\nContent-Type: text/plain; name=\"secret.txt\"\n"
+                                          "Content-Disposition: attachment; filename=\"secret.txt\"\n\n"
+                                          "hidden\n--in--\n");
+    const QByteArray armored = home.encrypt(inner);
+    ASSERT_TRUE(armored.startsWith("-----BEGIN PGP MESSAGE-----"));
+
+    auto version = msgObject();
+    version->longValue(0x3705, 1)
+        .unicode(0x3001, QStringLiteral("PGPMIME version identification"))
+        .unicode(0x370E, QStringLiteral("application/pgp-encrypted"))
+        .binary(0x3701, "Version: 1\r\n");
+    auto encrypted = msgObject();
+    encrypted->longValue(0x3705, 1)
+        .unicode(0x3707, QStringLiteral("encrypted.asc"))
+        .unicode(0x3703, QStringLiteral(".asc"))
+        .binary(0x3701, armored);
+    auto item = msgObject();
+    item->unicode(0x0037, QStringLiteral("暗号化"))
+        .unicode(0x1035, QStringLiteral("<pgp@example.jp>"))
+        .unicode(0x1000, QStringLiteral("This is an OpenPGP/MIME encrypted message (RFC 4880 and 3156)"))
+        .unicode(0x007D, QStringLiteral("Subject: x\r\nContent-Type: multipart/encrypted;\r\n"
+                                        "\tprotocol=\"application/pgp-encrypted\"; boundary=\"b\"\r\n"))
+        .attachment(version)
+        .attachment(encrypted);
+
+    MsgEnv e;
+    e.env.ctx.params().setValue(QStringLiteral("GPGPath"), test::gpgProgram());
+    ASSERT_TRUE(e.read(*item));
+    EXPECT_EQ(e.env.ctx.MDatType, 3);
+    EXPECT_EQ(e.display.editorText(), QStringLiteral("秘密の本文です"));
+    EXPECT_EQ(e.display.captions(1), QStringList{QStringLiteral("PGPMIME version identification")});
+    EXPECT_EQ(e.display.captions(2), QStringList{QStringLiteral("secret.txt")});
+    EXPECT_TRUE(e.env.dialogs.texts().contains(texts::kDecryptDone));
+    EXPECT_EQ(e.edit(8), QStringLiteral("暗号化"));
+
+    // Without a usable GPGPath the item is still shown, with its own text.
+    MsgEnv f;
+    ASSERT_TRUE(f.read(*item));
+    EXPECT_EQ(f.env.ctx.MDatType, 3);
+    EXPECT_TRUE(f.display.editorText().startsWith(QStringLiteral("This is an OpenPGP/MIME")));
+    EXPECT_TRUE(f.env.dialogs.texts().contains(texts::kGpgPathNotSet));
 }
