@@ -138,6 +138,12 @@ TEST_F(MsgWindowTest, OpenedAndDroppedItemsAreStoredUnderTheirOwnKeysAndShownAga
     EXPECT_EQ(window->Edit[7]->text(), QStringLiteral("単独"));
     EXPECT_EQ(window->Editor->toPlainText(), QStringLiteral("本文 単独"));
     EXPECT_EQ(attachments(), QStringList{QStringLiteral("資料.txt")});
+    // Its attachment saved through the list's action.
+    window->ListView1->setCurrentRow(0);
+    const QString savedAs = in.filePath(QStringLiteral("saved.txt"));
+    dialogs.saveAnswers = {savedAs};
+    ctx->actions().execute(QStringLiteral("SavetoDisk"));
+    EXPECT_EQ(test::readAll(savedAs), QByteArray("attached"));
     ASSERT_TRUE(ctx->actions().enabled(QStringLiteral("DBUpdate")));
     ctx->actions().execute(QStringLiteral("DBUpdate"));
     EXPECT_EQ(ctx->status(2), QStringLiteral("DB更新が完了しました"));
