@@ -9,6 +9,7 @@
 #include "intake/msg/RtfHtml.h"
 
 #include <QDir>
+#include <glib.h>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -54,6 +55,13 @@ void walk(const MsgItem& item, int depth)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // libgsf warns on stderr about every damaged directory; that slows the run down a lot.
+    g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -97,6 +97,7 @@ const Expectation kExpected[] = {
     {"outlookparser_attachment_with_a_bracket_in_the_name.msg", Field::Body, Match::StartsWith,
      "Dummy text. Btw, the pdf is actually a .txt"},
     {"outlookparser_tst_unicode.msg", Field::Subject, Match::Exact, "Testcase"},
+    {"outlookparser_tst_unicode.msg", Field::SenderAddress, Match::Exact, "m.kalejs@outlook.com"},
     {"outlookparser_tst_unicode.msg", Field::Body, Match::StartsWith,
      "-/-\nChar-å-Char\n-/-\nChar-Å-Char\n-/-\nChar-ø-Char\n-/-\nChar-Ø-Char\n-/-\nChar-æ-Char\n-/-\nChar-Æ-Char"},
     {"outlookparser_simple_email_with_TO_and_CC_single.msg", Field::Body, Match::StartsWith,

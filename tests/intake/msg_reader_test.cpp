@@ -266,6 +266,15 @@ TEST(MsgReader, SenderAddressTimesAndMissingFields)
         ASSERT_TRUE(f.read(*created));
         EXPECT_EQ(f.edit(2), QStringLiteral("2024/12/09 10:02:03"));
     }
+    {
+        // Only the sent-on-behalf values: they stand for the sender.
+        MsgEnv e;
+        auto item = msgObject();
+        item->unicode(0x0042, QStringLiteral("Behalf Name")).unicode(0x0065, QStringLiteral("behalf@example.jp"));
+        ASSERT_TRUE(e.read(*item));
+        EXPECT_EQ(e.edit(4), QStringLiteral("Behalf Name"));
+        EXPECT_EQ(e.edit(5), QStringLiteral("behalf@example.jp"));
+    }
 }
 
 TEST(MsgReader, BodiesByAttachmentCount)

@@ -207,10 +207,22 @@ QString MsgItem::htmlBody() const
     return {};
 }
 
+QString MsgItem::senderName() const
+{
+    if (const std::optional<QString> name = m_props.string(pid::kSenderName))
+        return *name;
+    return m_props.text(pid::kSentRepresentingName);
+}
+
 QString MsgItem::senderAddress() const
 {
-    const QString address = m_props.text(pid::kSenderEmail);
-    if (isExchangeAddress(address, m_props.text(pid::kSenderAddrType))) {
+    QString address = m_props.text(pid::kSenderEmail);
+    QString type = m_props.text(pid::kSenderAddrType);
+    if (!m_props.string(pid::kSenderEmail)) {
+        address = m_props.text(pid::kSentRepresentingEmail);
+        type = m_props.text(pid::kSentRepresentingAddrType);
+    }
+    if (isExchangeAddress(address, type)) {
         const QString smtp = m_props.text(pid::kSenderSmtpAddress).trimmed();
         if (!smtp.isEmpty())
             return smtp;

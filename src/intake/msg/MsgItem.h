@@ -22,6 +22,9 @@ inline constexpr quint16 kMessageClass = 0x001A;
 inline constexpr quint16 kSubject = 0x0037;
 inline constexpr quint16 kClientSubmitTime = 0x0039;
 inline constexpr quint16 kReceivedByName = 0x0040;
+inline constexpr quint16 kSentRepresentingName = 0x0042;
+inline constexpr quint16 kSentRepresentingAddrType = 0x0064;
+inline constexpr quint16 kSentRepresentingEmail = 0x0065;
 inline constexpr quint16 kReceivedByAddrType = 0x0075;
 inline constexpr quint16 kReceivedByEmail = 0x0076;
 inline constexpr quint16 kTransportHeaders = 0x007D;
@@ -111,8 +114,11 @@ public:
     QString htmlBody() const;
     // The RTF body decompressed, if any.
     std::optional<QByteArray> rtfBody() const;
-    // The sender's address: an Exchange directory name is replaced by the SMTP address
-    // property when the item has one.
+    // The sender's name; an item without one (saved by some clients) gives the name it was
+    // sent on behalf of.
+    QString senderName() const;
+    // The sender's address (else the sent-on-behalf address): an Exchange directory name is
+    // replaced by the SMTP address property when the item has one.
     QString senderAddress() const;
 
     int codePage() const { return m_props.codePage(); }

@@ -137,7 +137,7 @@ void MsgReader::fillHeaderTab(const MsgItem& item)
     const QDateTime received = item.receivedTime();
     m_display.setEdit(1, received.isValid() ? formatEditDate(received) : QString());
     m_display.setEdit(2, QString());
-    m_display.setEdit(3, bracketedName(item.properties().text(pid::kSenderName)));
+    m_display.setEdit(3, bracketedName(item.senderName()));
     m_display.setEdit(4, item.senderAddress());
 
     QString receiver = bracketedName(item.properties().text(pid::kReceivedByName));
