@@ -120,6 +120,10 @@ TEST(CompressedRtf, PresetLiteralsReferencesAndDamage)
     QByteArray shortRaw = packed;
     qToLittleEndian<quint32>(5, shortRaw.data() + 4);
     EXPECT_EQ(msg::decompressRtf(shortRaw).value_or(QByteArray()), rtf.left(5));
+    // A huge declared raw size is refused before anything is allocated.
+    QByteArray huge = packed;
+    qToLittleEndian<quint32>(0xFFFFFFF0u, huge.data() + 4);
+    EXPECT_FALSE(msg::decompressRtf(huge).has_value());
 }
 
 TEST(RtfHtml, TagsTextSuppressedRtfAndCodePages)
@@ -140,6 +144,9 @@ TEST(RtfHtml, TagsTextSuppressedRtfAndCodePages)
     // RTF that carries no HTML.
     EXPECT_FALSE(msg::htmlFromRtf("{\\rtf1\\ansi hello\\par}").has_value());
     EXPECT_FALSE(msg::htmlFromRtf("{\\rtf1\\ansi\\fromtext hello}").has_value());
+    // Deep nesting, unbalanced groups and a cut-off escape end without harm.
+    const QByteArray deep = "{\\rtf1\\fromhtml1 " + QByteArray(200000, '{') + "x" + QByteArray(10, '}') + "\\'4";
+    EXPECT_EQ(msg::htmlFromRtf(deep).value_or(QString()), QStringLiteral("x"));
 }
 
 TEST(MsgReader, StringsInEveryCodePage)
