@@ -468,6 +468,11 @@ TEST(MsgReader, PgpMimeItemIsShownDecryptedWithRealGpg)
         .unicode(0x3707, QStringLiteral("encrypted.asc"))
         .unicode(0x3703, QStringLiteral(".asc"))
         .binary(0x3701, armored);
+    auto key = msgObject(); // an ".asc" that is no encrypted message stays an attachment
+    key->longValue(0x3705, 1)
+        .unicode(0x3707, QStringLiteral("key.asc"))
+        .unicode(0x3703, QStringLiteral(".asc"))
+        .binary(0x3701, "-----BEGIN PGP PUBLIC KEY BLOCK-----\r\n");
     auto item = msgObject();
     item->unicode(0x0037, QStringLiteral("暗号化"))
         .unicode(0x1035, QStringLiteral("<pgp@example.jp>"))
@@ -475,14 +480,16 @@ TEST(MsgReader, PgpMimeItemIsShownDecryptedWithRealGpg)
         .unicode(0x007D, QStringLiteral("Subject: x\r\nContent-Type: multipart/encrypted;\r\n"
                                         "\tprotocol=\"application/pgp-encrypted\"; boundary=\"b\"\r\n"))
         .attachment(version)
-        .attachment(encrypted);
+        .attachment(encrypted)
+        .attachment(key);
 
     MsgEnv e;
     e.env.ctx.params().setValue(QStringLiteral("GPGPath"), test::gpgProgram());
     ASSERT_TRUE(e.read(*item));
     EXPECT_EQ(e.env.ctx.MDatType, 3);
     EXPECT_EQ(e.display.editorText(), QStringLiteral("秘密の本文です"));
-    EXPECT_EQ(e.display.captions(1), QStringList{QStringLiteral("PGPMIME version identification")});
+    EXPECT_EQ(e.display.captions(1),
+              (QStringList{QStringLiteral("PGPMIME version identification"), QStringLiteral("key.asc")}));
     EXPECT_EQ(e.display.captions(2), QStringList{QStringLiteral("secret.txt")});
     EXPECT_TRUE(e.env.dialogs.texts().contains(texts::kDecryptDone));
     EXPECT_EQ(e.edit(8), QStringLiteral("暗号化"));

@@ -165,7 +165,10 @@ void MsgReader::listAttachments(const MsgItem& item)
         const QString name = attachment.displayName();
         if (name.isEmpty())
             continue;
-        if (attachment.extension().toLower() == QLatin1String(".asc")) {
+        // The encrypted part of a PGP/MIME item; an ".asc" file that holds no encrypted
+        // message (a public key, a signature) is an attachment like any other.
+        if (attachment.extension().toLower() == QLatin1String(".asc")
+            && attachment.data().contains("-----BEGIN PGP MESSAGE-----")) {
             showEncryptedPart(attachment);
             continue;
         }
@@ -196,12 +199,11 @@ void MsgReader::showEncryptedPart(const MsgAttachment& attachment)
 {
     m_ctx.MDatType = 3;
     m_display.clearEditor();
-    (void)attachment.longFileName();
     m_display.appendEditorLines(splitLines(LMItem->body()));
     // No re-reading through a mail program: the part is decrypted here, like the encrypted
-    // part of an Internet message, and its content replaces the text.
-    if (!m_gpg.displayDecryptPart(attachment.data(), attachment.displayName()))
-        return;
+    // part of an Internet message, and its content replaces the text (without a usable
+    // GPGPath the user has been told and the item's own text stays).
+    (void)m_gpg.displayDecryptPart(attachment.data(), attachment.displayName());
 }
 
 bool MsgReader::saveAttachment(const QString& caption, const QString& path, QString* error) const
