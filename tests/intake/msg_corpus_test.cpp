@@ -3,6 +3,7 @@
 #include "IntakeTestEnv.h"
 #include "intake/HeadlessReader.h"
 #include "intake/msg/CompressedRtf.h"
+#include "intake/msg/MsgItem.h"
 #include "intake/msg/RtfHtml.h"
 #include "support/TestSupport.h"
 
@@ -193,4 +194,50 @@ TEST(MsgCorpus, CompressedRtfBlobsAndJapaneseEncapsulatedHtml)
     const QString expected = QString::fromUtf8(read(QStringLiteral("msgreader_Issue332.rtf.expected.html")));
     auto squeeze = [](QString s) { return s.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).simplified(); };
     EXPECT_EQ(squeeze(*html), squeeze(expected));
+}
+
+TEST(MsgCorpus, EmbeddedItemsSavedAsFilesOfTheirOwnReadAgain)
+{
+    const QString dir = msgDir();
+    if (dir.isEmpty() || !QDir(dir).exists())
+        GTEST_SKIP() << "no sample corpus";
+    struct Case {
+        const char* file;
+        const char* subject; // of the embedded item
+    };
+    const Case cases[] = {
+        {"poi_attachment_msg_pdf.msg", "Test Attachment"},
+        {"outlookparser_nested_simple_mail.msg", "outlookmsg2html Testmail"},
+        {"outlookparser_testgetmsgAttch.msg", "test mail"},
+        {"msgreader_EmailWithInnerMailAndAttachments.msg", "Inner mail"},
+        {"poi_58214_with_attachment.msg", "Test mail attachment"},
+    };
+    for (const Case& c : cases) {
+        Result<std::shared_ptr<msg::MsgItem>> item = msg::MsgItem::openFile(QDir(dir).filePath(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(item.ok()) << c.file;
+        int saved = 0;
+        for (int n = 1; n <= (*item)->attachmentCount(); ++n) {
+            const msg::MsgAttachment& a = (*item)->attachment(n);
+            if (!a.isEmbeddedMessage())
+                continue;
+            QTemporaryDir out;
+            const QString path = out.filePath(QStringLiteral("embedded.msg"));
+            ASSERT_TRUE(a.saveAsFile(path).ok()) << c.file;
+            test::IntakeEnv env;
+            const HeadlessReadResult r = readMailFile(env.ctx, path);
+            ASSERT_TRUE(r.readable) << c.file << ": " << r.error.toStdString();
+            EXPECT_EQ(r.shown.edits[7], QString::fromUtf8(c.subject)) << c.file;
+            if (QByteArray(c.file) == "poi_58214_with_attachment.msg") {
+                // The same item as the project saved it alone.
+                test::IntakeEnv env2;
+                const HeadlessReadResult alone =
+                    readMailFile(env2.ctx, QDir(dir).filePath(QStringLiteral("poi_58214_extracted_attachment.msg")));
+                EXPECT_EQ(r.shown.edits, alone.shown.edits);
+                EXPECT_EQ(r.shown.editorText, alone.shown.editorText);
+                EXPECT_EQ(r.html, alone.html);
+            }
+            ++saved;
+        }
+        EXPECT_GE(saved, 1) << c.file;
+    }
 }
