@@ -361,31 +361,54 @@ void GpgDecryption::DecryptGpgA1()
         m_ctx.dialogs().message(texts::kGpgPathNotSet);
         return;
     }
-    runAndWait(m_run3, gpg, files, texts::kGpgStatusAscii, [this](const GpgRunFiles& f, bool hasOutput, const ProcessEnd&) {
-        m_display.clearList(2);
-        const double zoom = readZoomParameters(m_ctx);
-        if (!hasOutput)
-            return QString();
-        takeDecryptedMessage(f.output, true);
-        const MimeMessage* m = m_display.IdMessage1A.get();
-        if (m && m->hasParts()) {
-            for (const MimePart& p : m->parts()) {
-                if (!p.isText())
-                    continue;
-                if (p.contentType.contains(QLatin1String("text/html"))) {
-                    showHtmlPage(m_ctx, m_display, p.text(), zoom);
-                } else {
-                    m_display.clearEditor();
-                    m_display.appendEditorLines(p.lines());
-                }
-                break;
-            }
-            return QString();
-        }
-        m_display.clearEditor();
-        m_display.appendEditorLines(splitLines(resultText(false)));
+    runAndWait(m_run3, gpg, files, texts::kGpgStatusAscii,
+               [this](const GpgRunFiles& f, bool hasOutput, const ProcessEnd&) { return showDecryptedOutput(f, hasOutput); });
+}
+
+QString GpgDecryption::showDecryptedOutput(const GpgRunFiles& f, bool hasOutput)
+{
+    m_display.clearList(2);
+    const double zoom = readZoomParameters(m_ctx);
+    if (!hasOutput)
         return QString();
-    });
+    takeDecryptedMessage(f.output, true);
+    const MimeMessage* m = m_display.IdMessage1A.get();
+    if (m && m->hasParts()) {
+        for (const MimePart& p : m->parts()) {
+            if (!p.isText())
+                continue;
+            if (p.contentType.contains(QLatin1String("text/html"))) {
+                showHtmlPage(m_ctx, m_display, p.text(), zoom);
+            } else {
+                m_display.clearEditor();
+                m_display.appendEditorLines(p.lines());
+            }
+            break;
+        }
+        return QString();
+    }
+    m_display.clearEditor();
+    m_display.appendEditorLines(splitLines(resultText(false)));
+    return QString();
+}
+
+bool GpgDecryption::displayDecryptPart(const QByteArray& armored, const QString& caption)
+{
+    const GpgRunFiles files = filesFor(caption);
+    const Status written = writeFileBytes(files.input, armored);
+    if (!written.ok()) {
+        m_ctx.dialogs().error(written.errorText());
+        return true;
+    }
+    const QString gpg = usableGpgPath();
+    if (gpg.isEmpty()) {
+        QFile::remove(files.input);
+        m_ctx.dialogs().message(texts::kGpgPathNotSet);
+        return false;
+    }
+    runAndWait(m_run1, gpg, files, texts::kGpgStatusFullWidth,
+               [this](const GpgRunFiles& f, bool hasOutput, const ProcessEnd&) { return showDecryptedOutput(f, hasOutput); });
+    return true;
 }
 
 void GpgDecryption::SaveToDiskD1Gpg()

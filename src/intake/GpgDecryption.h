@@ -56,6 +56,11 @@ public:
     // when it has not ended yet).
     QString lastDisplayFailure() const { return m_displayFailure; }
 
+    // Display decryption of the encrypted part of an Outlook item (PGP/MIME): the armored bytes
+    // go through gpg and the result is shown like a decrypted message (text or HTML, attachments
+    // in ListView2). Returns false when GPGPath is unusable: the message was shown.
+    bool displayDecryptPart(const QByteArray& armored, const QString& caption);
+
     // Actions.
     void DecryptGpg();
     void DecryptGpgA1();
@@ -93,6 +98,9 @@ private:
     // text parts reported through onText (first text part only when firstTextOnly).
     void takeDecryptedMessage(const QString& output, bool fillList);
     QString resultText(bool plainOnly) const;
+    // The end handler of a decrypt-and-show run: the decrypted message's first text part in
+    // Editor (or its HTML on the tab "HTML"), its attachments in ListView2.
+    QString showDecryptedOutput(const GpgRunFiles& f, bool hasOutput);
     void saveResult(const QString& proposedFrom, const QString& result);
     // Offers to copy the decrypted output file as gpg wrote it (binary attachments survive
     // only this way); true when it was copied.

@@ -3,12 +3,53 @@
 #include "IntakeTexts.h"
 #include "MessageDisplay.h"
 #include "ReaderSession.h"
+#include "WorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace lark::intake {
+
+namespace {
+
+// An Outlook item is read from a working copy in the working folder, as the intake does; both
+// copies are removed afterwards. The stored file is the item as given.
+HeadlessReadResult readOutlookItem(shell::AppContext& ctx, const QString& file)
+{
+    HeadlessReadResult result;
+    QDir().mkpath(ctx.workingFolder());
+    MessageDisplay display;
+    ReaderSession session(ctx, display);
+    session.msgReader.attachmentDelayMs = 0;
+    session.msgReader.listIcons = false;
+
+    ctx.MessageFile = file;
+    ctx.awk_MessageFile = workingPath(ctx.workingFolder(), QFileInfo(file).fileName());
+    QFile::remove(ctx.awk_MessageFile);
+    if (!QFile::copy(file, ctx.awk_MessageFile)) {
+        result.error = QStringLiteral("cannot copy %1 into the working folder").arg(file);
+        return result;
+    }
+    const bool read = session.msgReader.ReadMsgFile(ctx.awk_MessageFile);
+    QFile::remove(ctx.awk_MessageFile);
+    QFile::remove(ctx.mwk_MessageFile);
+    ctx.awk_MessageFile.clear();
+    if (!read) {
+        result.error = QStringLiteral("%1: not an Outlook item (%2)").arg(file, session.msgReader.lastLoadError());
+        return result;
+    }
+    result.readable = true;
+    result.shown = display.shownMessage(ctx.MDatType);
+    result.shown.mailFile = file;
+    if (display.hasHtml())
+        result.html = display.html();
+    result.attachments = display.captions(1);
+    result.attachments2 = display.captions(2);
+    return result;
+}
+
+} // namespace
 
 HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, const HeadlessReadOptions& options)
 {
@@ -30,10 +71,8 @@ HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, con
         }
     }
     const QString ext = fi.suffix().toLower();
-    if (ext == QLatin1String("msg")) {
-        result.error = QStringLiteral("%1: Outlook item files are not read by the Internet message reader").arg(path);
-        return result;
-    }
+    if (ext == QLatin1String("msg"))
+        return readOutlookItem(ctx, fi.absoluteFilePath());
     if (ext != QLatin1String("eml") && !options.anyExtension) {
         ctx.dialogs().message(texts::kNotMailFile);
         result.error = QStringLiteral("%1: %2 (not an .eml file)").arg(path, texts::kNotMailFile);

@@ -29,8 +29,8 @@ struct HeadlessReadOptions {
     int watchdogIntervalMs = 0;
 };
 
-// Reads path into a fresh display with the window's reader (ReadEmlFile). ".msg" files are not
-// read here (readable false). ctx supplies the parameter table, the settings folder (the
+// Reads path into a fresh display with the window's readers (ReadEmlFile; ReadMsgFile for
+// ".msg" files, from a working copy that is removed afterwards). ctx supplies the parameter table, the settings folder (the
 // working folder "mail_dat" is created in it when missing) and the dialog interface. Fields of
 // ctx that the reader sets (MessageFile, MDatType, JISFlg, TnefFlg, status texts, action
 // states) are left as the reading set them. readable is false when the file is missing, a

@@ -39,6 +39,14 @@ IntakeHandlers::IntakeHandlers(shell::AppContext& ctx, QObject* parent)
 
     m_ctx.clearMsgDisp = [this] { m_session->reader.ClearMsgDisp(); };
     m_ctx.readEmlFile = [this](const QString& path) { m_session->reader.ReadEmlFile(path); };
+    m_ctx.readMsgFile = [this](const QString& path) { return m_session->msgReader.ReadMsgFile(path); };
+    m_attachments->saveOutlookAttachment = [this](const QString& caption, const QString& path) {
+        QString error;
+        const bool saved = m_session->msgReader.saveAttachment(caption, path, &error);
+        if (!error.isEmpty())
+            m_ctx.dialogs().error(error);
+        return saved;
+    };
     m_ctx.shownMessage = [this] { return shownMessage(); };
     m_ctx.dataMemoText = [this] { return m_display->Memo1.join(QLatin1Char('\n')); };
     m_ctx.bringShownPageToFront = [this] {
@@ -55,6 +63,7 @@ IntakeHandlers::~IntakeHandlers()
 {
     m_ctx.clearMsgDisp = nullptr;
     m_ctx.readEmlFile = nullptr;
+    m_ctx.readMsgFile = nullptr;
     m_ctx.shownMessage = nullptr;
     m_ctx.dataMemoText = nullptr;
     m_ctx.bringShownPageToFront = nullptr;

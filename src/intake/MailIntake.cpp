@@ -101,11 +101,10 @@ void MailIntake::readEml(const QString& path)
     m_reader.ReadEmlFile(path);
 }
 
-void MailIntake::readMsg(const QString& path)
+bool MailIntake::readMsg(const QString& path)
 {
     shell::clearMode(m_ctx.pmode, shell::kModeStoredShown);
-    if (m_ctx.readMsgFile)
-        m_ctx.readMsgFile(path);
+    return m_ctx.readMsgFile && m_ctx.readMsgFile(path);
 }
 
 void MailIntake::MessageOpen()
@@ -183,10 +182,16 @@ void MailIntake::MessageOpen()
                 QFile::copy(m_ctx.MessageFile, m_ctx.awk_MessageFile);
             }
             platform::Delay(msgCopyDelayMs);
-            readMsg(m_ctx.awk_MessageFile);
-            a.enable(QStringLiteral("MessageSave"));
-            a.enable(QStringLiteral("DBUpdate"));
-            shown = true;
+            shown = readMsg(m_ctx.awk_MessageFile);
+            if (shown) {
+                a.enable(QStringLiteral("MessageSave"));
+                a.enable(QStringLiteral("DBUpdate"));
+            } else {
+                // Nothing of it is shown: nothing may be stored under it.
+                a.disable(QStringLiteral("MessageSave"));
+                a.disable(QStringLiteral("DBUpdate"));
+                --remaining;
+            }
         } else {
             refuse(QFileInfo(m_ctx.MessageFile).fileName(), texts::kNotMailFile);
             a.disable(QStringLiteral("DBUpdate"));
@@ -272,10 +277,15 @@ void MailIntake::drop(const QList<DroppedItem>& items)
             --remaining;
             continue;
         }
-        if (ext == QLatin1String(".eml"))
+        if (ext == QLatin1String(".eml")) {
             readEml(m_ctx.awk_MessageFile);
-        else
-            readMsg(m_ctx.awk_MessageFile);
+        } else if (!readMsg(m_ctx.awk_MessageFile)) {
+            // Not shown: nothing may be stored under it.
+            a.disable(QStringLiteral("MessageSave"));
+            a.disable(QStringLiteral("DBUpdate"));
+            --remaining;
+            continue;
+        }
         a.enable(QStringLiteral("DBUpdate"));
         a.enable(QStringLiteral("MessageSave"));
         if (n > 1) {

@@ -54,7 +54,8 @@ public:
 private:
     // Reads a file by its extension; false when the extension is neither ".eml" nor ".msg".
     void readEml(const QString& path);
-    void readMsg(const QString& path);
+    // False when the item could not be read: it is not shown and must not be stored.
+    bool readMsg(const QString& path);
     // The batch question; Yes starts the batch store of total files, the first of them shown.
     bool askBatch(int total, const QString& firstFile);
     void settle(bool batch, int remaining, const QString& fileName);

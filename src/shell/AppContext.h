@@ -107,7 +107,8 @@ public:
     // --- routines other subsystems provide (installed by their controllers) ---
     std::function<void()> clearMsgDisp;
     std::function<void(const QString&)> readEmlFile;
-    std::function<void(const QString&)> readMsgFile;
+    // Shows an Outlook item file; false when it could not be read (nothing may be stored then).
+    std::function<bool(const QString&)> readMsgFile;
     // The disconnected state when the list is open (closes the list window too).
     std::function<void()> leaveListMode;
     // Closes the list window (dock rules apply).
