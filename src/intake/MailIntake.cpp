@@ -187,9 +187,11 @@ void MailIntake::MessageOpen()
                 a.enable(QStringLiteral("MessageSave"));
                 a.enable(QStringLiteral("DBUpdate"));
             } else {
-                // Nothing of it is shown: nothing may be stored under it.
+                // Nothing of it is shown: nothing may be stored under it (a batch counts it as failed).
                 a.disable(QStringLiteral("MessageSave"));
                 a.disable(QStringLiteral("DBUpdate"));
+                if (m_batch)
+                    m_batch->refuse(QFileInfo(m_ctx.MessageFile).fileName(), texts::kDropUnreadable);
                 --remaining;
             }
         } else {
@@ -280,9 +282,11 @@ void MailIntake::drop(const QList<DroppedItem>& items)
         if (ext == QLatin1String(".eml")) {
             readEml(m_ctx.awk_MessageFile);
         } else if (!readMsg(m_ctx.awk_MessageFile)) {
-            // Not shown: nothing may be stored under it.
+            // Not shown: nothing may be stored under it (a batch counts it as failed).
             a.disable(QStringLiteral("MessageSave"));
             a.disable(QStringLiteral("DBUpdate"));
+            if (m_batch)
+                m_batch->refuse(QFileInfo(m_ctx.awk_MessageFile).fileName(), texts::kDropUnreadable);
             --remaining;
             continue;
         }
