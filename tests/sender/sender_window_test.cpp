@@ -134,6 +134,44 @@ TEST_F(SenderWindowTest, ModeShowsItsPanelsAndLeavesTheOtherModes)
     EXPECT_TRUE(window->Editor->isVisible());
 }
 
+// The sender mode and the backup tab each leave the other; the message text view shows only
+// when neither is on, and the font bar follows the body editor only in the sender mode.
+TEST_F(SenderWindowTest, SenderModeAndBackupTabLeaveEachOther)
+{
+    shell::ActionList& a = ctx->actions();
+    a.execute(QStringLiteral("MLSender"));
+    a.execute(QStringLiteral("DBBackup"));
+    EXPECT_TRUE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_FALSE(window->Panel17->isVisible());
+    EXPECT_FALSE(window->isTabVisible(window->TabSheet8));
+    EXPECT_TRUE(window->Panel15->isVisible());
+    EXPECT_TRUE(window->isTabVisible(window->TabSheet7));
+    EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet7);
+    EXPECT_FALSE(window->Editor->isVisible());
+    EXPECT_EQ(window->fontBar()->editorInUse(), window->Editor);
+
+    a.execute(QStringLiteral("MLSender"));
+    EXPECT_TRUE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_FALSE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(window->Panel15->isVisible());
+    EXPECT_FALSE(window->isTabVisible(window->TabSheet7));
+    EXPECT_TRUE(window->Panel17->isVisible());
+    EXPECT_TRUE(window->isTabVisible(window->TabSheet8));
+    EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet8);
+    EXPECT_FALSE(window->Editor->isVisible());
+    EXPECT_EQ(window->fontBar()->editorInUse(), view->MEditor);
+
+    a.execute(QStringLiteral("MLSender"));
+    EXPECT_TRUE(window->Editor->isVisible());
+    a.execute(QStringLiteral("DBBackup"));
+    EXPECT_FALSE(window->Editor->isVisible());
+    a.execute(QStringLiteral("DBBackup"));
+    EXPECT_FALSE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(window->Panel15->isVisible());
+    EXPECT_TRUE(window->Editor->isVisible());
+}
+
 TEST_F(SenderWindowTest, ListButtonsAndTheirMessages)
 {
     ctx->actions().execute(QStringLiteral("MLSender"));
