@@ -294,7 +294,7 @@ void TFrmLarksp::openHelp()
 QTextEdit* TFrmLarksp::editorInUse() const
 {
     // The mail body editor while the mail sender is on, else the message text view.
-    return m_fontBar->editorInUse();
+    return m_fontBar ? m_fontBar->editorInUse() : Editor;
 }
 
 void TFrmLarksp::EditorPrintExecute()
