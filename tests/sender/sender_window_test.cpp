@@ -9,10 +9,12 @@
 #include "sender/ui/SenderUi.h"
 #include "shell/AppContext.h"
 #include "shell/ModeWord.h"
+#include "shell/ui/FontBar.h"
 #include "shell/ui/TFrmLarksp.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
@@ -129,6 +131,44 @@ TEST_F(SenderWindowTest, ModeShowsItsPanelsAndLeavesTheOtherModes)
     a.execute(QStringLiteral("DBConnect"));
     EXPECT_FALSE(a.checked(QStringLiteral("MLSender")));
     EXPECT_FALSE(window->Panel17->isVisible());
+    EXPECT_TRUE(window->Editor->isVisible());
+}
+
+// The sender mode and the backup tab each leave the other; the message text view shows only
+// when neither is on, and the font bar follows the body editor only in the sender mode.
+TEST_F(SenderWindowTest, SenderModeAndBackupTabLeaveEachOther)
+{
+    shell::ActionList& a = ctx->actions();
+    a.execute(QStringLiteral("MLSender"));
+    a.execute(QStringLiteral("DBBackup"));
+    EXPECT_TRUE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_FALSE(window->Panel17->isVisible());
+    EXPECT_FALSE(window->isTabVisible(window->TabSheet8));
+    EXPECT_TRUE(window->Panel15->isVisible());
+    EXPECT_TRUE(window->isTabVisible(window->TabSheet7));
+    EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet7);
+    EXPECT_FALSE(window->Editor->isVisible());
+    EXPECT_EQ(window->fontBar()->editorInUse(), window->Editor);
+
+    a.execute(QStringLiteral("MLSender"));
+    EXPECT_TRUE(a.checked(QStringLiteral("MLSender")));
+    EXPECT_FALSE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(window->Panel15->isVisible());
+    EXPECT_FALSE(window->isTabVisible(window->TabSheet7));
+    EXPECT_TRUE(window->Panel17->isVisible());
+    EXPECT_TRUE(window->isTabVisible(window->TabSheet8));
+    EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet8);
+    EXPECT_FALSE(window->Editor->isVisible());
+    EXPECT_EQ(window->fontBar()->editorInUse(), view->MEditor);
+
+    a.execute(QStringLiteral("MLSender"));
+    EXPECT_TRUE(window->Editor->isVisible());
+    a.execute(QStringLiteral("DBBackup"));
+    EXPECT_FALSE(window->Editor->isVisible());
+    a.execute(QStringLiteral("DBBackup"));
+    EXPECT_FALSE(a.checked(QStringLiteral("DBBackup")));
+    EXPECT_FALSE(window->Panel15->isVisible());
     EXPECT_TRUE(window->Editor->isVisible());
 }
 
@@ -307,6 +347,81 @@ TEST_F(SenderWindowTest, EditorPlaceholdersFontBarCaretAndPrint)
     const QByteArray data = test::readAll(pdf);
     ASSERT_TRUE(data.startsWith("%PDF"));
     EXPECT_GT(data.count("/Type /Page\n") + data.count("/Type /Page\r") + data.count("/Type /Page "), 1);
+}
+
+// One font bar: in the sender mode it formats the body editor's selection and leaves the
+// message text view alone; the caret display follows the body editor; back in the normal mode
+// the bar formats the text view again.
+TEST_F(SenderWindowTest, FontBarFormatsTheBodyEditorInTheSenderMode)
+{
+    shell::ActionList& a = ctx->actions();
+    shell::TFontBar* bar = window->fontBar();
+    window->Editor->setPlainText(QStringLiteral("message text\nsecond line"));
+    QTextCursor e(window->Editor->document());
+    e.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    window->Editor->setTextCursor(e); // a selection the bar must not touch in the sender mode
+    const QString viewHtml = window->Editor->document()->toHtml();
+    const QFont viewFont = window->Editor->document()->defaultFont();
+    const QColor viewColour = bar->viewColour();
+
+    a.execute(QStringLiteral("MLSender"));
+    QTextEdit* ed = view->MEditor;
+    ASSERT_EQ(bar->editorInUse(), ed);
+    QApplication::setActiveWindow(window.get());
+    ed->setFocus();
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(ed, &in); // offscreen windows may not get it themselves
+    ed->setPlainText(QStringLiteral("一行目\nABCDEF"));
+    QTextCursor c(ed->document());
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    ed->setTextCursor(c);
+    EXPECT_EQ(ctx->status(0), QStringLiteral("Line:   1 Col:   1"));
+
+    window->JvComboFntSize->setCurrentIndex(window->JvComboFntSize->findText(QStringLiteral("18")));
+    window->ColorBox1->setCurrentIndex(window->ColorBox1->findText(QStringLiteral("Red")));
+    const QString family = window->JvComboFnt->itemText(window->JvComboFnt->count() - 1);
+    window->JvComboFnt->setCurrentFont(QFont(family));
+    const QTextCharFormat f = ed->document()->begin().begin().fragment().charFormat();
+    EXPECT_EQ(f.fontPointSize(), 18);
+    EXPECT_EQ(f.foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), window->JvComboFnt->currentFont().family());
+    EXPECT_NE(ed->document()->lastBlock().begin().fragment().charFormat().fontPointSize(), 18);
+    EXPECT_EQ(window->focusWidget(), ed) << "the focus goes back to the body editor";
+    // The message text view keeps its text attributes, default font and colour.
+    EXPECT_EQ(window->Editor->document()->toHtml(), viewHtml);
+    EXPECT_EQ(window->Editor->document()->defaultFont(), viewFont);
+    EXPECT_EQ(bar->viewColour(), viewColour);
+
+    // The boxes and the caret display follow the body editor, not the hidden text view.
+    QTextCursor d(ed->document());
+    d.setPosition(8);
+    ed->setTextCursor(d);
+    EXPECT_EQ(ctx->status(0), QStringLiteral("Line:   2 Col:   5"));
+    EXPECT_EQ(window->JvComboFntSize->currentText(), QStringLiteral("9"));
+    QTextCursor v(window->Editor->document()->lastBlock());
+    window->Editor->setTextCursor(v);
+    EXPECT_EQ(ctx->status(0), QStringLiteral("Line:   2 Col:   5"));
+    d.setPosition(1);
+    ed->setTextCursor(d);
+    EXPECT_EQ(window->JvComboFntSize->currentText(), QStringLiteral("18"));
+    EXPECT_EQ(ctx->status(0), QStringLiteral("Line:   1 Col:   2"));
+    EXPECT_EQ(window->Editor->document()->toHtml(), viewHtml) << "filling the boxes formats nothing";
+
+    // Leaving the editor keeps the chosen colour as the typing colour.
+    ed->moveCursor(QTextCursor::End);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(ed, &out);
+    EXPECT_EQ(ed->currentCharFormat().foreground().color(), QColor(Qt::red));
+
+    // Normal mode again: the bar formats the message text view.
+    a.execute(QStringLiteral("MLSender"));
+    ASSERT_EQ(bar->editorInUse(), window->Editor);
+    window->Editor->setTextCursor(e);
+    const QString body = ed->document()->toHtml();
+    window->JvComboFntSize->setCurrentIndex(window->JvComboFntSize->findText(QStringLiteral("24")));
+    EXPECT_EQ(window->Editor->textCursor().charFormat().fontPointSize(), 24);
+    EXPECT_EQ(ed->document()->toHtml(), body);
 }
 
 TEST_F(SenderWindowTest, ButtonsGiveWayAsPanelsNarrow)

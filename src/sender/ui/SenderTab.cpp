@@ -1,13 +1,12 @@
 // The tab "Mail 送信": sender fields, the template buttons, the body editor MEditor with its
-// pop-up menu, the send sub-tabs, and the font bar and caret display while the mode is on.
+// pop-up menu and the send sub-tabs. The window's font bar formats MEditor while the mode is on
+// (BodyFontTarget).
 #include "SenderUi.h"
 
 #include "sender/SenderController.h"
 #include "sender/SenderState.h"
 #include "shell/ui/TFrmLarksp.h"
 
-#include <QComboBox>
-#include <QFontComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -99,7 +97,6 @@ void SenderView::buildTab()
     MEditor->setMinimumWidth(120);
     MEditor->setMouseTracking(true);
     MEditor->viewport()->installEventFilter(this);
-    MEditor->installEventFilter(this);
     PageControl2 = new QTabWidget(TabSplit);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setMinimumWidth(120);
@@ -181,92 +178,6 @@ void SenderView::connectTab()
     connect(a.get(QStringLiteral("EditCut1")), &QAction::triggered, MEditor, &QTextEdit::cut);
     connect(a.get(QStringLiteral("EditCopy1")), &QAction::triggered, MEditor, &QTextEdit::copy);
     connect(a.get(QStringLiteral("EditPaste1")), &QAction::triggered, MEditor, &QTextEdit::paste);
-
-    connect(MEditor, &QTextEdit::cursorPositionChanged, this, [this] {
-        showSelectionInFontBar();
-        showCaret();
-    });
-    connect(MEditor, &QTextEdit::selectionChanged, this, &SenderView::showSelectionInFontBar);
-}
-
-// --- font bar and caret while the sender mode is on ---
-
-void SenderView::connectFontBar()
-{
-    auto senderOn = [this] { return m_w.ctx().actions().checked(QStringLiteral("MLSender")); };
-    auto sizeFromBox = [this](bool& ok) { return m_w.JvComboFntSize->currentText().trimmed().toInt(&ok); };
-
-    connect(m_w.JvComboFnt, &QFontComboBox::currentFontChanged, this, [=, this](const QFont& font) {
-        if (!senderOn() || m_fillingFontBar)
-            return;
-        QTextCharFormat fmt;
-        fmt.setFontFamilies({font.family()});
-        bool ok = false;
-        if (const int size = sizeFromBox(ok); ok && size > 0)
-            fmt.setFontPointSize(size);
-        MEditor->mergeCurrentCharFormat(fmt);
-        MEditor->setFocus();
-    });
-    auto applySize = [=, this] {
-        if (!senderOn() || m_fillingFontBar)
-            return;
-        bool ok = false;
-        const int size = sizeFromBox(ok);
-        if (!ok || size <= 0) {
-            m_w.ctx().dialogs().error(QStringLiteral("'%1' is not a valid integer value").arg(m_w.JvComboFntSize->currentText()));
-            return;
-        }
-        QTextCharFormat fmt;
-        fmt.setFontPointSize(size);
-        MEditor->mergeCurrentCharFormat(fmt);
-        MEditor->setFocus();
-    };
-    connect(m_w.JvComboFntSize, &QComboBox::textActivated, this, applySize);
-    // Choosing in the name box (also the font already shown) gives the editor the focus back.
-    connect(m_w.JvComboFnt, &QComboBox::activated, this, [=, this] {
-        if (senderOn())
-            MEditor->setFocus();
-    });
-    connect(m_w.ColorBox1, &QComboBox::activated, this, [=, this](int index) {
-        if (!senderOn() || m_fillingFontBar)
-            return;
-        const QVariant v = m_w.ColorBox1->itemData(index);
-        const int bgr = v.toInt();
-        m_holderColour = QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-        m_holderColourSet = true;
-        QTextCharFormat fmt;
-        fmt.setForeground(m_holderColour);
-        MEditor->mergeCurrentCharFormat(fmt);
-        MEditor->setFocus();
-    });
-}
-
-void SenderView::showSelectionInFontBar()
-{
-    if (!m_w.ctx().actions().checked(QStringLiteral("MLSender")))
-        return;
-    const QTextCharFormat fmt = MEditor->currentCharFormat();
-    m_fillingFontBar = true;
-    const QStringList fams = fmt.fontFamilies().toStringList();
-    const QString family = fams.isEmpty() ? m_state.body.defaultFont().family() : fams.first();
-    m_w.JvComboFnt->setCurrentFont(QFont(family));
-    const double pt = fmt.fontPointSize() > 0 ? fmt.fontPointSize() : m_state.body.defaultFont().pointSizeF();
-    const int idx = m_w.JvComboFntSize->findText(QString::number(qRound(pt)));
-    if (idx >= 0)
-        m_w.JvComboFntSize->setCurrentIndex(idx);
-    else
-        m_w.JvComboFntSize->setEditText(QString::number(qRound(pt)));
-    m_fillingFontBar = false;
-}
-
-void SenderView::showCaret()
-{
-    if (!m_editorEntered || !m_w.ctx().actions().checked(QStringLiteral("MLSender")) || m_state.body.isEmpty())
-        return;
-    const QTextCursor c = MEditor->textCursor();
-    const int start = c.selectionStart();
-    const QTextBlock b = m_state.body.findBlock(start);
-    m_w.ctx().setStatus(0, QString::asprintf("Line: %3d Col: %3d", b.blockNumber() + 1, start - b.position() + 1));
 }
 
 } // namespace lark::sender::ui

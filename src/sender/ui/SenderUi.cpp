@@ -1,9 +1,11 @@
 #include "SenderUi.h"
 
+#include "BodyFontTarget.h"
 #include "SendPages.h"
 
 #include "sender/SenderController.h"
 #include "sender/SenderState.h"
+#include "shell/ui/FontBar.h"
 #include "shell/ui/TFrmLarksp.h"
 
 #include <QApplication>
@@ -25,7 +27,6 @@ SenderView::SenderView(shell::TFrmLarksp& window, SenderState& state, SenderCont
     buildTab();
     connectList();
     connectTab();
-    connectFontBar();
     rebuildAttachmentView();
 }
 
@@ -52,7 +53,6 @@ void SenderView::showMode(bool on)
         m_w.Panel17->hide();
         m_w.setTabVisible(m_w.TabSheet8, false);
         m_w.Editor->show();
-        m_editorEntered = false;
     }
 }
 
@@ -121,22 +121,6 @@ bool SenderView::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == CheckListBox1 && t == QEvent::FocusIn)
         Button4->setEnabled(true); // entering the list enables "Del"
-    if (watched == MEditor) {
-        if (t == QEvent::FocusIn) {
-            m_editorEntered = true;
-            showSelectionInFontBar();
-            showCaret();
-        } else if (t == QEvent::FocusOut) {
-            m_editorEntered = false;
-            // The colour chosen in the colour box stays the typing colour.
-            if (m_holderColourSet && m_w.ctx().actions().checked(QStringLiteral("MLSender")) &&
-                !MEditor->textCursor().hasSelection()) {
-                QTextCharFormat fmt;
-                fmt.setForeground(m_holderColour);
-                MEditor->mergeCurrentCharFormat(fmt);
-            }
-        }
-    }
     if (MEditor && watched == MEditor->viewport() && (t == QEvent::MouseMove || t == QEvent::Enter)) {
         const bool hasText = !m_state.body.isEmpty();
         m_w.ctx().actions().enable(QStringLiteral("EditorPrint"), hasText);
@@ -155,7 +139,10 @@ void installSenderUi(shell::TFrmLarksp& window)
     auto* controller = new SenderController(ctx, state, &window);
     auto* view = new SenderView(window, state, *controller);
     controller->showMode = [view](bool on) { view->showMode(on); };
-    window.MEditor = view->MEditor;
+    // The font bar and the caret display follow the body editor while the mode is on.
+    auto* fontTarget = new BodyFontTarget(view->MEditor, view);
+    window.fontBar()->setSenderTarget(fontTarget);
+    window.fontBar()->watchEditor(view->MEditor);
     installSendPages(window, *view, state);
 
     shell::ActionList& a = ctx.actions();

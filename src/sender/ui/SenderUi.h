@@ -2,7 +2,6 @@
 // The sender mode's widgets: the upper panel Panel17 (address entry, recipient list, list
 // buttons, files to attach) and the tab "Mail 送信" (sender fields, body editor MEditor, the
 // send sub-tabs). They render the sender's state and forward clicks to SenderController.
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -87,20 +86,13 @@ private:
     void buildEditorMenu();
     void connectList();
     void connectTab();
-    void connectFontBar();
     void rebuildAttachmentView();
     bool handleDrop(QEvent* event);
-    void showSelectionInFontBar();
-    void showCaret();
     double f() const;
 
     shell::TFrmLarksp& m_w;
     SenderState& m_state;
     SenderController& m_ctl;
-    bool m_editorEntered = false; // EditorEnterOn for the body editor
-    bool m_fillingFontBar = false;
-    bool m_holderColourSet = false;
-    QColor m_holderColour;
 };
 
 // Creates the sender's state (read from the settings and side files), its controller and the

@@ -92,6 +92,8 @@ TFontBar::TFontBar(AppContext& ctx, QFontComboBox* name, QComboBox* size, QCombo
     connect(m_size, &QComboBox::currentIndexChanged, this, &TFontBar::sizeChanged);
     if (m_size->lineEdit())
         connect(m_size->lineEdit(), &QLineEdit::returnPressed, this, &TFontBar::sizeChanged);
+    // Close-up on an entry: also the entry already current after the text was typed over.
+    connect(m_size, &QComboBox::textActivated, this, &TFontBar::sizeChanged);
     connect(m_colour, &QComboBox::currentIndexChanged, this, &TFontBar::colourChanged);
     // Click and close-up: the focus goes back to the editor in use.
     for (QComboBox* box : {static_cast<QComboBox*>(m_name), m_size, m_colour})
@@ -125,7 +127,9 @@ bool TFontBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         EditorEnterOn = true;
-        updateCaret();
+        // Entering the editor in use: the boxes and the caret display follow it.
+        if (auto* editor = qobject_cast<QTextEdit*>(watched); editor && editor == editorInUse())
+            selectionChanged(editor);
     } else if (event->type() == QEvent::FocusOut) {
         EditorEnterOn = false;
     }
@@ -264,6 +268,8 @@ void TFontBar::focusBack()
 
 void TFontBar::selectionChanged(QTextEdit* editor)
 {
+    if (editor != editorInUse())
+        return; // the other editor (hidden in this mode) does not drive the bar
     FUpdating = true;
     const QTextCursor c = editor->textCursor();
     QFont f = c.charFormat().font().resolve(editor->document()->defaultFont());

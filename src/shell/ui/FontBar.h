@@ -48,7 +48,8 @@ public:
     QTextEdit* editorInUse() const;
 
     // Selection change (the boxes follow the selection's font, FUpdating set meanwhile), focus
-    // enter and exit (EditorEnterOn) and the caret display of an editor. The message text view
+    // enter and exit (EditorEnterOn) and the caret display of an editor. Only the editor in use
+    // drives the boxes and the caret display (also when it is entered). The message text view
     // is watched from the start; the sender adds the mail body editor.
     void watchEditor(QTextEdit* editor);
 

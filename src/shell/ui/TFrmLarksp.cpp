@@ -294,9 +294,7 @@ void TFrmLarksp::openHelp()
 QTextEdit* TFrmLarksp::editorInUse() const
 {
     // The mail body editor while the mail sender is on, else the message text view.
-    if (MEditor && m_ctx.actions().checked(QStringLiteral("MLSender")))
-        return MEditor;
-    return Editor;
+    return m_fontBar ? m_fontBar->editorInUse() : Editor;
 }
 
 void TFrmLarksp::EditorPrintExecute()

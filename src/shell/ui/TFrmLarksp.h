@@ -57,7 +57,6 @@ public:
     QWidget* Panel15 = nullptr;
     QTextEdit* Editor = nullptr;
     QWidget* Panel17 = nullptr;
-    QPointer<QTextEdit> MEditor; // the mail body editor (the sender's tab), printed in its mode
     QSplitter* Splitter1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet4 = nullptr; // "HTML"
