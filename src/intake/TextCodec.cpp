@@ -12,7 +12,8 @@ namespace {
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)d.decode(bytes);
+    // The decoder's result is lazy: it must be turned into text before the error flag says anything.
+    const QString text = d.decode(bytes);
     return !d.hasError();
 }
 

@@ -3,6 +3,7 @@
 #include "intake/GpgDecryption.h"
 #include "intake/HeaderFields.h"
 #include "intake/MimeMessage.h"
+#include "intake/TextCodec.h"
 #include "intake/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,27 @@ TEST(MimeMessage, JapaneseHeaderFidelity)
     const auto cr = MimeMessage::fromBytes("From: a@example.jp\rSubject: s\rContent-Type: text/plain\r\rline 1\rline 2\r");
     EXPECT_EQ(cr->bodyLines(), (QStringList{QStringLiteral("line 1"), QStringLiteral("line 2")}));
     EXPECT_EQ(cr->header(QStringLiteral("content-type")), QStringLiteral("text/plain"));
+}
+
+TEST(TextDecoding, BytesWithoutACharsetAreUtf8OnlyWhenValid)
+{
+    struct Case {
+        QByteArray bytes;
+        QString charset;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QByteArray("caf\xc3\xa9"), QString(), QStringLiteral("caf\u00e9")},       // valid UTF-8
+        {QByteArray("caf\xe9"), QString(), QStringLiteral("caf\u00e9")},           // Latin-1 bytes
+        {QByteArray("\x93quoted\x94"), QString(), QStringLiteral("\u201cquoted\u201d")}, // windows-1252
+        {QByteArray("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"), QStringLiteral("us-ascii"),
+         QStringLiteral("\u30c6\u30b9\u30c8")}, // UTF-8 under a 7-bit label
+    };
+    for (const Case& c : cases) {
+        const QString text = lark::intake::decodeText(c.bytes, c.charset);
+        EXPECT_EQ(text, c.expected) << c.bytes.toHex().constData();
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << c.bytes.toHex().constData();
+    }
 }
 
 TEST(HeaderRules, MonthNameToNum)
