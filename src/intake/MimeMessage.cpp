@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace lark::intake {
 
@@ -158,9 +159,10 @@ constexpr qsizetype kMaxHeaderFields = 100000;
 constexpr qsizetype kMaxHeaderBytes = 16 * 1024 * 1024;
 
 // The data with its header block cut after the last whole field within the limits (the empty
-// line and the body kept); nothing when the header is within them.
-std::optional<QByteArray> withLimitedHeader(const QByteArray& raw)
+// line and the body kept) and the note that says so; nothing when the header is within them.
+std::optional<std::pair<QByteArray, QString>> withLimitedHeader(const QByteArray& raw)
 {
+    QString note;
     qsizetype fields = 0;
     qsizetype cut = -1;  // start of the first field past a limit
     qsizetype keep = 0;  // end of the last whole field within the limits
@@ -169,12 +171,14 @@ std::optional<QByteArray> withLimitedHeader(const QByteArray& raw)
         if (!continuation) {
             if (++fields > kMaxHeaderFields) {
                 cut = start;
+                note = QStringLiteral("ヘッダーが多すぎるため先頭の %1 項目のみ読みました").arg(kMaxHeaderFields);
                 return false;
             }
             keep = start;
         }
         if (next > kMaxHeaderBytes) {
             cut = keep; // this field does not fit whole
+            note = QStringLiteral("ヘッダーが大きすぎるため先頭の %1 MB のみ読みました").arg(kMaxHeaderBytes / (1024 * 1024));
             return false;
         }
         return true;
@@ -187,7 +191,7 @@ std::optional<QByteArray> withLimitedHeader(const QByteArray& raw)
     if (!limited.isEmpty() && !limited.endsWith('\n') && !limited.endsWith('\r'))
         limited += "\r\n";
     limited += raw.sliced(bodyStart);
-    return limited;
+    return std::make_pair(limited, note);
 }
 
 // The display name before the first "<" of a raw address value, when it holds encoded words
@@ -339,12 +343,10 @@ std::shared_ptr<MimeMessage> MimeMessage::fromBytes(const QByteArray& raw)
 void MimeMessage::parse(const QByteArray& whole)
 {
     gm::ensureGMime();
-    const std::optional<QByteArray> limited = withLimitedHeader(whole);
+    const auto limited = withLimitedHeader(whole);
     if (limited)
-        m_notes << QStringLiteral("ヘッダーが大きすぎるため、先頭の %1 項目・%2 MB までを読みました（メールファイルはそのまま保存されます）")
-                       .arg(kMaxHeaderFields)
-                       .arg(kMaxHeaderBytes / (1024 * 1024));
-    const QByteArray& raw = limited ? *limited : whole;
+        m_notes << limited->second;
+    const QByteArray& raw = limited ? limited->first : whole;
     const QByteArray data = parsingCopy(raw);
     m_headerText = rawHeaderText(data);
     QByteArray rawSubject;

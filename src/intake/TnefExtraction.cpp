@@ -22,11 +22,11 @@ bool sameEntry(const ListEntry& a, const ListEntry& b)
 // Status panel 2 notes.
 QString fileLimitNote(int limit)
 {
-    return QStringLiteral("TNEF の展開ファイル数が上限 (%1) に達したため、残りは展開していません").arg(limit);
+    return QStringLiteral("TNEF の展開ファイル数が上限 (%1) に達したため残りは展開していません").arg(limit);
 }
 QString renameFailedNote(const QString& failure)
 {
-    return QStringLiteral("TNEF 添付ファイルの名前を付けられませんでした（%1）").arg(failure);
+    return QStringLiteral("TNEF 添付ファイルの名前を付けられませんでした: %1").arg(failure);
 }
 
 bool isTnefPart(const MimePart* part)

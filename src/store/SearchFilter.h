@@ -39,7 +39,9 @@ QString filterExpressionText(const SearchCriteria& criteria);
 
 // The condition for a WHERE clause over MAIL_VIEW with "?" placeholders, and their values in
 // order. The date range takes the whole last day; an invalid date leaves its end of the range
-// open (the command line's search without --from or --to).
+// open (the command line's search without --from or --to). Subject and sender patterns are
+// bound as long text (a pattern may be longer than its column) and compared with an empty
+// value in place of NULL, so that "*" matches a message without a sender name.
 struct SqlCondition {
     QString where;
     QVariantList values;

@@ -132,3 +132,19 @@ TEST_F(HardeningCli, EveryCommandWorksInAPrivateFolderAndLeavesTheWindowsWorking
     // The runs' own folders are gone.
     EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
 }
+
+TEST_F(HardeningCli, TnefNamesTooLongForTheFileSystemAreShortened)
+{
+    const QString longName = QString(5000, QLatin1Char('x')) + QStringLiteral(".pdf");
+    TnefWriter w;
+    w.renderData().attachment(IdAttachData, "pdf bytes").attachment(
+        IdAttachment, propertyList({unicodeProperty(PropAttachLongFilename, longName)}));
+    const QString file = mailFile("winmail.dat", w.bytes());
+    const CtlRun run = ctl({"tnef", file, tmp.filePath("out")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList names = QDir(tmp.filePath("out")).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_TRUE(names[0].startsWith(QStringLiteral("xxx")) && names[0].endsWith(QStringLiteral(".pdf")));
+    EXPECT_LE(QFile::encodeName(names[0]).size(), 255);
+    EXPECT_EQ(QString::fromUtf8(run.out).trimmed(), names[0]);
+}

@@ -116,12 +116,12 @@ TEST(HeaderLimits, HugeHeadersAreReadUpToTheLimitWithANote)
     const auto b = MimeMessage::fromBytes(big);
     EXPECT_EQ(b->headerCount(), 16); // the subject and 15 whole fields of 1 MB
     EXPECT_EQ(b->subject(), QStringLiteral("big"));
-    EXPECT_EQ(b->readingNotes().size(), 1);
+    EXPECT_EQ(b->readingNotes(), QStringList{QStringLiteral("ヘッダーが大きすぎるため先頭の 16 MB のみ読みました")});
 
     // The reader says so in status panel 2; a usual message has no note.
     Reader r;
     r.read(many);
-    EXPECT_TRUE(r.env.ctx.status(2).startsWith(QStringLiteral("メッセージを表示しました（ヘッダーが大きすぎる")))
+    EXPECT_EQ(r.env.ctx.status(2), QStringLiteral("メッセージを表示しました（ヘッダーが多すぎるため先頭の 100000 項目のみ読みました）"))
         << r.env.ctx.status(2).toStdString();
     EXPECT_EQ(r.display.edit(7), QStringLiteral("kept"));
     r.read("Subject: small\n\nbody\n");
