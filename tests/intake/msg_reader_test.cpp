@@ -337,17 +337,21 @@ TEST(MsgReader, BodiesByAttachmentCount)
         shortName->longValue(0x3705, 1).unicode(0x3704, QStringLiteral("REPORT~1.TXT")).binary(0x3701, "r");
         auto nameless = msgObject();
         nameless->longValue(0x3705, 1).binary(0x3701, "n");
+        auto spoofed = msgObject(); // a right-to-left override and a folder part in the name
+        spoofed->longValue(0x3705, 1).unicode(0x3707, QStringLiteral("../evil\u202Etxt.exe")).binary(0x3701, "x");
         auto item = msgObject();
         item->unicode(0x1000, QStringLiteral("see image"))
             .unicode(0x1013, QStringLiteral("<img src=\"cid:img1@x\">"))
             .attachment(image)
             .attachment(shortName)
-            .attachment(nameless);
+            .attachment(nameless)
+            .attachment(spoofed);
         ASSERT_TRUE(e.read(*item));
         EXPECT_EQ(e.env.ctx.MDatType, 1);
         EXPECT_EQ(e.display.editorText(), QStringLiteral("see image"));
         EXPECT_EQ(e.display.html(), QStringLiteral("<img src=\"cid:img1@x\">"));
-        EXPECT_EQ(e.display.captions(1), QStringList({QStringLiteral("画像.png"), QStringLiteral("REPORT~1.TXT")}));
+        EXPECT_EQ(e.display.captions(1), QStringList({QStringLiteral("画像.png"), QStringLiteral("REPORT~1.TXT"),
+                                                   QStringLiteral("eviltxt.exe")}));
         EXPECT_EQ(e.display.currentPage(), MsgPage::Attachments1);
         EXPECT_TRUE(e.display.tabVisible(MsgPage::Attachments1));
         const MimePart* part = e.display.IdMessage1->findByContentId(QStringLiteral("cid:img1@x"));
@@ -494,7 +498,9 @@ TEST(MsgReader, PgpMimeItemIsShownDecryptedWithRealGpg)
     EXPECT_TRUE(e.env.dialogs.texts().contains(texts::kDecryptDone));
     EXPECT_EQ(e.edit(8), QStringLiteral("暗号化"));
 
-    // Without a usable GPGPath the item is still shown, with its own text.
+    // Without a usable gpg (GPGPath not set, none on the PATH) the item is still shown, with its
+    // own text.
+    const test::PathGuard noGpg(QString{});
     MsgEnv f;
     ASSERT_TRUE(f.read(*item));
     EXPECT_EQ(f.env.ctx.MDatType, 3);

@@ -4,6 +4,7 @@
 #include "MsgFileWriter.h"
 #include "MsgStrings.h"
 #include "RtfHtml.h"
+#include "intake/NameCleaning.h"
 #include "intake/TextCodec.h"
 
 #include <QFile>
@@ -50,10 +51,12 @@ QString MsgAttachment::displayName() const
         if (!name.isEmpty())
             break;
     }
+    // The name comes from the file: what could spoof it or lead out of a folder goes.
+    name = cleanAttachmentName(name);
     if (isEmbeddedMessage()) {
         if (name.isEmpty())
             if (const auto inner = embeddedItem())
-                name = inner->subject().trimmed();
+                name = cleanAttachmentName(inner->subject().trimmed());
         if (!name.isEmpty() && !name.endsWith(QLatin1String(".msg"), Qt::CaseInsensitive))
             name += QStringLiteral(".msg");
     }
