@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSplitter>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QDir>
@@ -348,4 +349,23 @@ TEST_F(MainWindowTest, TheFocusRuleRunsEachTimeTheWindowIsShown)
     w.hide();
     w.show();
     EXPECT_EQ(w.focusWidget(), w.Editor);
+}
+
+TEST_F(MainWindowTest, TheTopPanelKeepsItsHeightBesideTheTabsOfEveryMode)
+{
+    // The tabs of the sender and the backup tool hold large pages; the page control must not
+    // squeeze the top panel (drop area, recipient lists) away on the designed 640 x 480 window.
+    writeIni(QStringLiteral("[Window]\nWidth=640\nHeight=480\nPanel1Height=200\n"));
+    Run r = open();
+    TFrmLarksp& w = *r.window;
+    QApplication::processEvents();
+    const int top = w.Splitter1->sizes().first();
+    EXPECT_GE(top, 150) << "top panel " << top;
+    r.ctx->actions().execute(QStringLiteral("MLSender"));
+    QApplication::processEvents();
+    EXPECT_GE(w.Splitter1->sizes().first(), 150);
+    EXPECT_GE(w.findChild<QWidget*>(QStringLiteral("Panel17"))->height(), 150);
+    r.ctx->actions().execute(QStringLiteral("MLSender"));
+    w.close();
+    EXPECT_GE(savedIni().readInteger("Window", "Panel1Height", 0), 150);
 }

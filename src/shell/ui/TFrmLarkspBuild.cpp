@@ -286,6 +286,9 @@ void TFrmLarksp::buildCentral()
 
     PageControl1 = new QTabWidget(Splitter1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // The pages of the sender and the backup tool are large; their minimum sizes must not
+    // squeeze the top panel: the splitter may make the page control small, its pages then clip.
+    PageControl1->setMinimumHeight(120);
 
     auto page = [this](const char* name, const QString& caption) {
         auto* w = new QWidget(PageControl1);
