@@ -13,6 +13,20 @@ namespace lark::intake {
 
 namespace {
 
+// What a readable file shows: the message record, the HTML and both attachment lists.
+HeadlessReadResult shownResult(const shell::AppContext& ctx, const MessageDisplay& display, const QString& file)
+{
+    HeadlessReadResult result;
+    result.readable = true;
+    result.shown = display.shownMessage(ctx.MDatType);
+    result.shown.mailFile = file;
+    if (display.hasHtml())
+        result.html = display.html();
+    result.attachments = display.captions(1);
+    result.attachments2 = display.captions(2);
+    return result;
+}
+
 // An Outlook item is read from a working copy in the working folder, as the intake does; both
 // copies are removed afterwards. The stored file is the item as given.
 HeadlessReadResult readOutlookItem(shell::AppContext& ctx, const QString& file)
@@ -39,14 +53,7 @@ HeadlessReadResult readOutlookItem(shell::AppContext& ctx, const QString& file)
         result.error = QStringLiteral("%1: not an Outlook item (%2)").arg(file, session.msgReader.lastLoadError());
         return result;
     }
-    result.readable = true;
-    result.shown = display.shownMessage(ctx.MDatType);
-    result.shown.mailFile = file;
-    if (display.hasHtml())
-        result.html = display.html();
-    result.attachments = display.captions(1);
-    result.attachments2 = display.captions(2);
-    return result;
+    return shownResult(ctx, display, file);
 }
 
 } // namespace
@@ -101,14 +108,7 @@ HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, con
         result.error = QStringLiteral("%1: not a mail file (no header fields)").arg(path);
         return result;
     }
-    result.readable = true;
-    result.shown = display.shownMessage(ctx.MDatType);
-    result.shown.mailFile = file;
-    if (display.hasHtml())
-        result.html = display.html();
-    result.attachments = display.captions(1);
-    result.attachments2 = display.captions(2);
-    return result;
+    return shownResult(ctx, display, file);
 }
 
 } // namespace lark::intake

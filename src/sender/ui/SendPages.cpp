@@ -1,4 +1,5 @@
 #include "SendPages.h"
+#include "SenderButtons.h"
 
 #include "SenderUi.h"
 #include "sender/SendController.h"
@@ -23,14 +24,6 @@
 namespace lark::sender::ui {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* edit(QWidget* parent, const char* name)
 {
@@ -88,7 +81,7 @@ void SendPages::buildMailerPage()
     l->addWidget(Label25);
     Edit16 = edit(page, "Edit16");
     l->addWidget(Edit16);
-    Button9 = button(page, "Button9", QStringLiteral("メーラーから送信 "));
+    Button9 = senderButton(page, "Button9", QStringLiteral("メーラーから送信 "));
     l->addWidget(Button9);
     l->addStretch(1);
 
@@ -151,7 +144,7 @@ void SendPages::buildDirectPage()
     g->addWidget(Edit20, row, 1);
     g->addWidget(BitBtn1, row, 2);
     ++row;
-    Button10 = button(page, "Button10", QStringLiteral("保存"));
+    Button10 = senderButton(page, "Button10", QStringLiteral("保存"));
     g->addWidget(Button10, row++, 1, 1, 2, Qt::AlignLeft);
 
     RadioGroup2 = radioGroup(page, "RadioGroup2", QStringLiteral("Encoding"),
@@ -161,7 +154,7 @@ void SendPages::buildDirectPage()
     CheckBoxVerifyCert->setObjectName(QStringLiteral("CheckBoxVerifyCert"));
     CheckBoxVerifyCert->setToolTip(QStringLiteral("自己署名の証明書を使う社内サーバーでは外します (SMTP_VerifyCert)"));
     g->addWidget(CheckBoxVerifyCert, row++, 0, 1, 3);
-    Button11 = button(page, "Button11", QStringLiteral("SMTP 送信"));
+    Button11 = senderButton(page, "Button11", QStringLiteral("SMTP 送信"));
     g->addWidget(Button11, row++, 0, 1, 3);
     g->setRowStretch(row, 1);
     g->setColumnStretch(1, 1);

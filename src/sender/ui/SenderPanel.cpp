@@ -1,5 +1,6 @@
 // Panel17: the address entry, the recipient list with its buttons and the files to attach.
 #include "SenderUi.h"
+#include "SenderButtons.h"
 
 #include "intake/FileAssociationDetails.h"
 #include "sender/SenderController.h"
@@ -25,12 +26,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    // Narrow panels may shrink a button down to its caption, never below it.
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
-    return b;
+    return senderButton(parent, name, caption);
 }
 
 // The four-line hint of the address entry.

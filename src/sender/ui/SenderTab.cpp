@@ -2,6 +2,7 @@
 // pop-up menu and the send sub-tabs. The window's font bar formats MEditor while the mode is on
 // (BodyFontTarget).
 #include "SenderUi.h"
+#include "SenderButtons.h"
 
 #include "sender/SenderController.h"
 #include "sender/SenderState.h"
@@ -23,12 +24,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    // Narrow panels may shrink a button down to its caption, never below it.
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
-    return b;
+    return senderButton(parent, name, caption);
 }
 
 // A menu item that shows one of the window's actions under its own caption.
