@@ -123,7 +123,7 @@ Result<StoredMessage> prepareStoredMessage(const shell::ShownMessage& shown)
     // An Outlook item without an Internet message id (a draft, an item saved before sending)
     // has no key of its own: storing it would replace every other such item of that second.
     if (shown.edits[0].trimmed().isEmpty() && fileTypeCode(storedFileExtension(storedFileName(shown.mailFile))) == "2")
-        return makeError(QStringLiteral("the message has no message id"));
+        return makeError(kNoMessageIdRefused + QFileInfo(shown.mailFile).fileName());
     if (shown.mailFile.isEmpty())
         return makeError(QStringLiteral("no mail file to store"));
     QFile file(shown.mailFile);

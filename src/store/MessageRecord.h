@@ -67,6 +67,8 @@ struct StoredMessage {
 
 // The refusal of a message without a date, followed by its file name.
 inline const QString kNoDateRefused = QStringLiteral("日付がないため登録できません: ");
+// The refusal of an Outlook item without an Internet message id, followed by its file name.
+inline const QString kNoMessageIdRefused = QStringLiteral("メッセージIDがないため登録できません: ");
 
 // Builds the records from what the display shows: parses the date, reads the file whole and
 // cuts texts to their columns. Nothing is written anywhere.

@@ -115,7 +115,7 @@ TEST_F(MsgCli, StoreKeepsEachItemUnderItsOwnKey)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.contains("stored\t" + a + "\t<a@example.jp>\t2024/12/09 10:02:03")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("stored\t" + b + "\t<b@example.jp>")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("failed\t" + draft + "\tthe message has no message id")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("failed\t" + draft + QStringLiteral("\tメッセージIDがないため登録できません: draft.msg"))) << run.out.toStdString();
 
     store::ArchiveConnection c;
     c.setParameters(QString(), db());
