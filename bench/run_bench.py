@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Archive benchmark: makes an archive, stores N messages (the corpus's Internet messages,
-replicated with unique Message-IDs), then opens the message list. Prints messages per second
-for storing (larkspurctl store in bulk, and the GUI's per-message store action), milliseconds
-to the list's first rows, and peak resident memory of each step.
+replicated with unique Message-IDs), then opens the message list and searches it. Prints messages
+per second for storing (larkspurctl store in bulk, and the GUI's per-message store action),
+milliseconds to the list's first rows, wall time and hit count of each search, and peak resident
+memory of each step; then `larkspurctl show` of generated 20 MB and 100 MB messages (wall time,
+peak memory). Every figure carries the load average at its start.
 
-usage: bench/run_bench.py [--build DIR] [--sizes 1000,100000] [--batch N] [--per-message-max N] [--work DIR]
+usage: bench/run_bench.py [--build DIR] [--sizes 1000,100000] [--batch N] [--per-message-max N]
+                          [--show-sizes 20,100] [--work DIR]
 The build directory must hold bin/larkspurctl and bin/larkspur_bench.
 """
 import argparse
@@ -18,7 +21,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-CORPUS = os.path.join(SOURCE, "..", "shared", "corpus", "eml")
+# The sample corpus beside the source tree; LARKSPUR_CORPUS names another folder of .eml files.
+CORPUS = os.environ.get("LARKSPUR_CORPUS", os.path.join(SOURCE, "..", "shared", "corpus", "eml"))
 
 
 def header_end(data):
@@ -91,6 +95,77 @@ def run(cmd):
     return seconds, out.decode(errors="replace"), usage.ru_maxrss
 
 
+def load():
+    return "load %s" % " ".join("%.2f" % x for x in os.getloadavg())
+
+
+# The searches of the benchmark: label, larkspurctl search arguments, the same query for mu find.
+# Larkspur's body search counts letter case and finds text inside words; mu matches whole words
+# without case, so hit counts may differ a little (mu finds nothing inside unbroken Japanese).
+SEARCHES = [
+    ("rare body word", ["--body", "instruction"], ["body:instruction"]),
+    ("common body word", ["--body", "the"], ["body:the"]),
+    ("Japanese body word", ["--body", "テスト"], ["body:テスト"]),
+    ("subject wildcard", ["--subject", "*PATCH*"], ["subject:patch"]),
+]
+
+
+def hits(out):
+    return sum(1 for line in out.splitlines() if line.strip())
+
+
+def search_bench(ctl, settings, archive, runs=2):
+    """Each search of SEARCHES run `runs` times: [(label, [(seconds, hits, rss KB, load)])]."""
+    out = []
+    for label, ctl_args, _ in SEARCHES:
+        results = []
+        for _ in range(runs):
+            before = load()
+            s, text, rss = run([ctl, "--settings", settings, "--host", "", "--db", archive, "search"] + ctl_args)
+            results.append((s, hits(text), rss, before))
+        out.append((label, results))
+    return out
+
+
+def big_message(path, megabytes):
+    """A message of about `megabytes` MB: a short text body and one base64 attachment of random
+    bytes (lines of 76 characters) filling the rest."""
+    import base64
+    size = megabytes * 1024 * 1024
+    raw = os.urandom(size * 3 * 76 // (4 * 78) - 4096)  # base64 lines of 76 characters and CRLF
+    with open(path, "wb") as f:
+        f.write(b"From: Bench <bench@larkspur.bench>\r\nTo: Reader <reader@larkspur.bench>\r\n"
+                b"Subject: big message %d MB\r\nDate: Sat, 12 Dec 2026 10:00:00 +0900\r\n"
+                b"Message-ID: <big-%d@larkspur.bench>\r\nMIME-Version: 1.0\r\n"
+                b"Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                b"--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nA big attachment follows.\r\n"
+                b"--b1\r\nContent-Type: application/octet-stream; name=\"big.bin\"\r\n"
+                b"Content-Disposition: attachment; filename=\"big.bin\"\r\n"
+                b"Content-Transfer-Encoding: base64\r\n\r\n" % (megabytes, megabytes))
+        enc = base64.b64encode(raw)
+        for i in range(0, len(enc), 76 * 10000):
+            chunk = enc[i:i + 76 * 10000]
+            f.write(b"\r\n".join(chunk[j:j + 76] for j in range(0, len(chunk), 76)) + b"\r\n")
+        f.write(b"--b1--\r\n")
+    return os.path.getsize(path)
+
+
+def show_bench(ctl, settings, work, sizes, runs=2):
+    """larkspurctl show of generated big messages: [(MB, file bytes, [(seconds, rss KB, load)])]."""
+    out = []
+    for mb in sizes:
+        path = os.path.join(work, "big-%d.eml" % mb)
+        size = big_message(path, mb)
+        results = []
+        for _ in range(runs):
+            before = load()
+            s, _, rss = run([ctl, "--settings", settings, "show", path])
+            results.append((s, rss, before))
+        out.append((mb, size, results))
+        os.remove(path)
+    return out
+
+
 def values(text):
     return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
 
@@ -132,7 +207,7 @@ def bench(n, args, work):
         _, out, rss = run([tool, "list", archive])
         v = values(out)
         opens.append((int(v["first_rows_ms"]), int(v["connect_ms"]), int(v["rows"]), v["more"] == "1", rss))
-    return bulk, each, opens
+    return bulk, each, opens, search_bench(ctl, settings, archive)
 
 
 def main():
@@ -142,6 +217,7 @@ def main():
     ap.add_argument("--batch", type=int, default=500, help="larkspurctl store --batch (default 500)")
     ap.add_argument("--per-message-max", type=int, default=5000,
                     help="messages stored through the per-message path (default 5000)")
+    ap.add_argument("--show-sizes", default="20,100", help="MB of the messages for larkspurctl show")
     ap.add_argument("--work", help="keep the archives and files in this folder")
     args = ap.parse_args()
     for n in [int(x) for x in args.sizes.split(",") if x]:
@@ -150,7 +226,7 @@ def main():
         started = time.strftime("%Y-%m-%d %H:%M")
         load = " ".join("%.2f" % x for x in os.getloadavg())
         try:
-            bulk, each, opens = bench(n, args, work)
+            bulk, each, opens, searches = bench(n, args, work)
             print("N = %d (started %s, load average %s)" % (n, started, load))
             print("  larkspurctl store (bulk):  %d stored in %.1f s = %.0f msg/s, peak %.0f MB"
                   % (bulk[0], bulk[1], bulk[2], bulk[3] / 1024))
@@ -159,10 +235,28 @@ def main():
             for i, (ms, connect, rows, more, rss) in enumerate(opens):
                 print("  list open #%d: first %d rows after %d ms (connect %d ms), more to fetch: %s, peak %.0f MB"
                       % (i + 1, rows, ms, connect, "yes" if more else "no", rss / 1024))
+            for label, results in searches:
+                for i, (s, count, rss, before) in enumerate(results):
+                    print("  search %s #%d: %d hits in %.2f s, peak %.0f MB (%s)"
+                          % (label, i + 1, count, s, rss / 1024, before))
             sys.stdout.flush()
         finally:
             if not args.work:
                 shutil.rmtree(work, ignore_errors=True)
+    sizes = [int(x) for x in args.show_sizes.split(",") if x]
+    if sizes:
+        work = tempfile.mkdtemp(prefix="larkspur-bench-show-")
+        try:
+            settings = os.path.join(work, "settings")
+            os.makedirs(settings)
+            ctl = os.path.join(args.build, "bin", "larkspurctl")
+            for mb, size, results in show_bench(ctl, settings, work, sizes):
+                for i, (s, rss, before) in enumerate(results):
+                    print("show %d MB message (%.1f MB file) #%d: %.2f s, peak %.0f MB = %.1fx the file (%s)"
+                          % (mb, size / 1e6, i + 1, s, rss / 1024, rss * 1024 / size, before))
+                sys.stdout.flush()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 if __name__ == "__main__":
     main()
