@@ -237,7 +237,7 @@ def main():
                       % (i + 1, rows, ms, connect, "yes" if more else "no", rss / 1024))
             for label, results in searches:
                 for i, (s, count, rss, before) in enumerate(results):
-                    print("  search %s #%d: %d hits in %.2f s, peak %.0f MB (%s)"
+                    print("  search %s #%d: %d hits in %.2f s, peak %.0f MiB (%s)"
                           % (label, i + 1, count, s, rss / 1024, before))
             sys.stdout.flush()
         finally:
@@ -252,8 +252,8 @@ def main():
             ctl = os.path.join(args.build, "bin", "larkspurctl")
             for mb, size, results in show_bench(ctl, settings, work, sizes):
                 for i, (s, rss, before) in enumerate(results):
-                    print("show %d MB message (%.1f MB file) #%d: %.2f s, peak %.0f MB = %.1fx the file (%s)"
-                          % (mb, size / 1e6, i + 1, s, rss / 1024, rss * 1024 / size, before))
+                    print("show %d MB message (%.1f MiB file) #%d: %.2f s, peak %.0f MiB = %.1fx the file (%s)"
+                          % (mb, size / 1048576, i + 1, s, rss / 1024, rss * 1024 / size, before))
                 sys.stdout.flush()
         finally:
             shutil.rmtree(work, ignore_errors=True)
