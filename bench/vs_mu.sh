@@ -33,7 +33,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
 # The replica: WORK/mail/m000000.eml ... for Larkspur, the same files linked into a Maildir for mu.
-python3 - "$HERE" "$N" "$WORK" <<'EOF'
+PYTHONDONTWRITEBYTECODE=1 python3 - "$HERE" "$N" "$WORK" <<'EOF'
 import os, sys
 sys.path.insert(0, sys.argv[1])
 import run_bench
