@@ -64,6 +64,7 @@ for turn in $(seq 1 "$TURNS"); do
 
     "$CTL" --settings "$WORK/settings" init-db "$WORK/archive.fdb" >/dev/null
     l=$(load); t0=$(now)
+    # shellcheck disable=SC2012 # the generated names are m000000.eml ...
     stored=$( (cd "$WORK/mail" && ls | sort | xargs -n 10000 "$CTL" --settings "$WORK/settings" --host "" \
                --db "$WORK/archive.fdb" store --batch 500 2>/dev/null || true) | grep -c '^stored' || true)
     t1=$(now)
@@ -74,6 +75,7 @@ for turn in $(seq 1 "$TURNS"); do
     for line in "${SEARCHES[@]}"; do
         IFS=$'\t' read -r label ctl_args mu_query <<<"$line"
         l=$(load); t0=$(now)
+        # shellcheck disable=SC2086 # the query is split on purpose
         mu_hits=$(mu find --muhome "$WORK/mu" --fields i $mu_query 2>/dev/null | wc -l || true)
         t1=$(now)
         mu_s=$(elapsed "$t0" "$t1")
