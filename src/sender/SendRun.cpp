@@ -15,6 +15,20 @@ QString resultReason(const Status& s)
     return s.errorText().isEmpty() ? QStringLiteral("送信に失敗しました") : s.errorText();
 }
 
+// Sent, or failed with the send's reason.
+void takeStatus(RecipientResult& r, const Status& s)
+{
+    r.outcome = s ? Outcome::Sent : Outcome::Failed;
+    r.reason = s ? QString() : resultReason(s);
+}
+
+// A send that threw counts as failed, with what it said.
+void takeException(RecipientResult& r, const std::exception& ex)
+{
+    r.outcome = Outcome::Failed;
+    r.reason = QString::fromLocal8Bit(ex.what());
+}
+
 RecipientResult resultFor(int position, const QString& entry, const QString& address)
 {
     RecipientResult r;
@@ -177,12 +191,10 @@ SendReport SendRun::runSmtp()
                 r.reason = QStringLiteral("アドレスがありません");
             } else {
                 const Status s = SendSmtpMessage(m_in.senderName, m_senderAddress, e.address, e.name);
-                r.outcome = s ? Outcome::Sent : Outcome::Failed;
-                r.reason = s ? QString() : resultReason(s);
+                takeStatus(r, s);
             }
         } catch (const std::exception& ex) {
-            r.outcome = Outcome::Failed;
-            r.reason = QString::fromLocal8Bit(ex.what());
+            takeException(r, ex);
         }
         record(std::move(r));
     }
@@ -194,11 +206,9 @@ SendReport SendRun::runSmtp()
         r.recordCopy = true;
         try {
             const Status s = SendSmtpMessage(m_in.senderName, m_senderAddress, m_senderAddress, m_in.senderName);
-            r.outcome = s ? Outcome::Sent : Outcome::Failed;
-            r.reason = s ? QString() : resultReason(s);
+            takeStatus(r, s);
         } catch (const std::exception& ex) {
-            r.outcome = Outcome::Failed;
-            r.reason = QString::fromLocal8Bit(ex.what());
+            takeException(r, ex);
         }
         record(std::move(r));
     }
@@ -273,12 +283,10 @@ SendReport SendRun::runMailer()
                 }
             }
             if (r.outcome != Outcome::Skipped) {
-                r.outcome = s ? Outcome::Sent : Outcome::Failed;
-                r.reason = s ? QString() : resultReason(s);
+                takeStatus(r, s);
             }
         } catch (const std::exception& ex) {
-            r.outcome = Outcome::Failed;
-            r.reason = QString::fromLocal8Bit(ex.what());
+            takeException(r, ex);
         }
         record(std::move(r));
     }
