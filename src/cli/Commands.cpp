@@ -9,6 +9,7 @@ int cmdList(CliContext& ctx, const QStringList& args);
 int cmdSearch(CliContext& ctx, const QStringList& args);
 int cmdExport(CliContext& ctx, const QStringList& args);
 int cmdDelete(CliContext& ctx, const QStringList& args);
+int cmdReindex(CliContext& ctx, const QStringList& args);
 int cmdShow(CliContext& ctx, const QStringList& args);
 int cmdBackup(CliContext& ctx, const QStringList& args);
 int cmdMerge(CliContext& ctx, const QStringList& args);
@@ -28,6 +29,7 @@ const QList<Command>& commands()
         {"export", "export --id ID --date \"yyyy/MM/dd HH:mm:ss\" (--out PATH | --dir DIR)  write a stored file",
          cmdExport},
         {"delete", "delete --id ID --date \"yyyy/MM/dd HH:mm:ss\"  delete a stored message", cmdDelete},
+        {"reindex", "reindex           build the search index anew from the archive (progress on stderr)", cmdReindex},
         {"show", "show FILE [--json] [--gpg PATH]  read a mail file and print what the window shows", cmdShow},
         {"backup", "backup FILE... --to DIR [--id TEXT] [--date yyyyMMdd] [--sep _|-|space|none] "
                    "[--overwrite|--no-overwrite]  copy files under backup names", cmdBackup},

@@ -24,6 +24,7 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
     const Error& error() const { return std::get<Error>(m_v); }
     QString errorText() const { return ok() ? QString() : error().text; }
 

@@ -1,5 +1,8 @@
 #include "ArchiveConnection.h"
 
+#include "IndexSync.h"
+#include "SearchIndex.h"
+
 #include "platform/TerminationSignals.h"
 #include "shell/Caption.h"
 
@@ -49,6 +52,7 @@ ArchiveConnection::~ArchiveConnection()
 
 void ArchiveConnection::setParameters(const QString& host, const QString& databasePath)
 {
+    releaseSearchIndex();
     m_path = databasePath;
     m_server = shell::isEmbeddedHost(host) ? QString() : host;
     QSqlDatabase db = database();
@@ -74,6 +78,7 @@ Status ArchiveConnection::open()
 
 void ArchiveConnection::close()
 {
+    releaseSearchIndex();
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
@@ -87,6 +92,39 @@ bool ArchiveConnection::isOpen() const
 QSqlDatabase ArchiveConnection::database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+void ArchiveConnection::releaseSearchIndex()
+{
+    m_index.reset();
+    m_indexFailed = false;
+}
+
+SearchIndex* ArchiveConnection::searchIndex()
+{
+    if (m_index)
+        return m_index.get();
+    if (m_indexFailed || !isOpen() || qEnvironmentVariable("LARKSPUR_SEARCH_INDEX") == QLatin1String("0"))
+        return nullptr;
+    auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
+    Status s = index->open();
+    if (s.ok()) {
+        const Result<bool> compare = index->needsCompare();
+        if (!compare)
+            s = compare.error();
+        else if (*compare || !m_server.isEmpty()) {
+            const Result<IndexCatchUp> caught = catchUpIndex(*this, *index);
+            if (!caught)
+                s = caught.error();
+        }
+    }
+    if (!s.ok()) {
+        qWarning("%s (searches read the whole archive)", qUtf8Printable(s.errorText()));
+        m_indexFailed = true;
+        return nullptr;
+    }
+    m_index = std::move(index);
+    return m_index.get();
 }
 
 Result<OdsInfo> ArchiveConnection::readOds() const

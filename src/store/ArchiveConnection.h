@@ -8,7 +8,11 @@
 #include <QSqlError>
 #include <QString>
 
+#include <memory>
+
 namespace lark::store {
+
+class SearchIndex;
 
 // Connection parameters that never change.
 inline const QString kDbUser = QStringLiteral("brennick");
@@ -57,7 +61,17 @@ public:
     // Reads the monitoring table (FDMonTbl).
     Result<OdsInfo> readOds() const;
 
+    // The search index of this archive, in step with it (compared with the archive on its first
+    // use after a crash, and on every first use for an archive on a server, which other clients
+    // change too); nullptr when the connection is closed or the index cannot be used (searches
+    // then read the archive whole). Off when $LARKSPUR_SEARCH_INDEX is "0".
+    SearchIndex* searchIndex();
+    // Lets go of the index (the next use opens and checks it again).
+    void releaseSearchIndex();
+
 private:
+    std::unique_ptr<SearchIndex> m_index;
+    bool m_indexFailed = false;
     QString m_name;
     QString m_server;
     QString m_path;

@@ -1,5 +1,7 @@
 #include "ListOutput.h"
 
+#include <limits>
+
 #include "platform/TerminalText.h"
 
 #include <QJsonDocument>
@@ -52,7 +54,8 @@ Result<QString> listOutput(MessageListModel& model, const std::optional<SearchCr
         (void)model.setFilter(*filter);
     else
         (void)model.clearFilter();
-    model.setPageSize(1000);
+    // Every row is read at once: the list needs no count of its own (a second run of the search).
+    model.setPageSize(std::numeric_limits<int>::max());
     if (Status s = model.open(); !s)
         return s.error();
     if (Status s = model.fetchAll(); !s) {

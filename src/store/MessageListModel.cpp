@@ -1,5 +1,7 @@
 #include "MessageListModel.h"
 
+#include "IndexedSearch.h"
+
 #include "ArchiveConnection.h"
 
 #include <QSqlError>
@@ -46,11 +48,11 @@ QString displayText(const QString& value, ListField field)
 }
 } // namespace
 
-QString listQuerySql(BodyMode mode, const QString& where, const SortOrder& order)
+QString listQuerySql(BodyMode mode, const QString& where, const SortOrder& order, const QString& from)
 {
     QString sql = QStringLiteral("select ") + kColumns
                   + (mode == BodyMode::Full ? QStringLiteral("MAILBODY") : bodyPrefixSql())
-                  + QStringLiteral(" from MAIL_VIEW");
+                  + QStringLiteral(" from ") + from;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
     sql += QStringLiteral(" order by ") + orderSql(order);
@@ -101,12 +103,12 @@ Status MessageListModel::runQuery()
         if (Status s = m_connection->open(); !s)
             return s;
     }
-    SqlCondition condition;
-    if (m_filter)
-        condition = sqlCondition(*m_filter);
+    // The condition is worked out once per opening: the count uses the same.
+    m_condition = m_filter ? indexedCondition(*m_filter, m_connection->searchIndex()) : SqlCondition();
+    const SqlCondition& condition = m_condition;
     auto q = std::make_unique<QSqlQuery>(m_connection->database());
     q->setForwardOnly(true);
-    if (!q->prepare(listQuerySql(m_bodyMode, condition.where, m_sort)))
+    if (!q->prepare(listQuerySql(m_bodyMode, condition.where, m_sort, condition.from())))
         return makeError(sqlErrorText(q->lastError()));
     for (const QVariant& v : condition.values)
         q->addBindValue(v);
@@ -119,12 +121,10 @@ Status MessageListModel::runQuery()
 
 Result<int> MessageListModel::countRows() const
 {
-    SqlCondition condition;
-    if (m_filter)
-        condition = sqlCondition(*m_filter);
+    const SqlCondition& condition = m_condition;
     QSqlQuery q(m_connection->database());
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("select count(*) from MAIL_VIEW");
+    QString sql = QStringLiteral("select count(*) from ") + condition.from();
     if (!condition.where.isEmpty())
         sql += QStringLiteral(" where ") + condition.where;
     if (!q.prepare(sql))

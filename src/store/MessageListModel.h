@@ -40,7 +40,8 @@ enum class BodyMode { Prefix, Full };
 inline constexpr int kBodyPrefixLength = 256;
 
 // The SELECT the list runs.
-QString listQuerySql(BodyMode mode, const QString& where, const SortOrder& order);
+QString listQuerySql(BodyMode mode, const QString& where, const SortOrder& order,
+                     const QString& from = QStringLiteral("MAIL_VIEW"));
 
 class MessageListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     QList<ListRow> m_rows;
     std::optional<SearchCriteria> m_filter;
+    SqlCondition m_condition; // of the last opening
     SortOrder m_sort;
     BodyMode m_bodyMode = BodyMode::Prefix;
     int m_pageSize = 256;

@@ -45,6 +45,10 @@ QString filterExpressionText(const SearchCriteria& criteria);
 struct SqlCondition {
     QString where;
     QVariantList values;
+    // What the condition selects from: MAIL_VIEW when empty, else a derived table of its rows
+    // (the search index's candidates) that has the same columns.
+    QString source;
+    QString from() const { return source.isEmpty() ? QStringLiteral("MAIL_VIEW") : source; }
 };
 SqlCondition sqlCondition(const SearchCriteria& criteria);
 

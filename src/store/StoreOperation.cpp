@@ -1,6 +1,7 @@
 #include "StoreOperation.h"
 
 #include "ArchiveConnection.h"
+#include "IndexChange.h"
 
 #include "shell/AppContext.h"
 
@@ -43,8 +44,11 @@ Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
     if (Status s = ensureOpen(connection); !s)
         return s;
     QSqlDatabase db = connection.database();
-    if (Status s = startTransaction(db); !s)
+    IndexChange change(connection);
+    if (Status s = startTransaction(db); !s) {
+        change.settle();
         return s;
+    }
     Status result;
     {
         MessageWriter writer(db);
@@ -55,13 +59,17 @@ Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
     } // the statements are released before the transaction ends
     if (!result.ok()) {
         db.rollback();
+        change.settle();
         return result;
     }
     if (!db.commit()) {
         const QString text = sqlErrorText(db.lastError());
         db.rollback();
+        change.settle();
         return makeError(text, kTransactionError);
     }
+    change.added({indexedText(message)});
+    change.settle();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "StoredMessages.h"
 
 #include "ArchiveConnection.h"
+#include "IndexChange.h"
 
 #include "platform/AtomicFile.h"
 
@@ -99,8 +100,11 @@ Status deleteStoredMessage(ArchiveConnection& connection, const MessageKey& key)
             return s;
     }
     QSqlDatabase db = connection.database();
-    if (!db.transaction())
+    IndexChange change(connection);
+    if (!db.transaction()) {
+        change.settle();
         return makeError(sqlErrorText(db.lastError()));
+    }
     QString failure;
     for (const QString& sql : {kDeleteFileSql, kDeleteIndexSql}) {
         QSqlQuery q(db);
@@ -112,11 +116,15 @@ Status deleteStoredMessage(ArchiveConnection& connection, const MessageKey& key)
             break;
         }
     }
-    if (failure.isEmpty() && db.commit())
+    if (failure.isEmpty() && db.commit()) {
+        change.removed({key});
+        change.settle();
         return {};
+    }
     if (failure.isEmpty())
         failure = sqlErrorText(db.lastError());
     db.rollback();
+    change.settle();
     return makeError(failure);
 }
 

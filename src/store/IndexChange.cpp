@@ -1,0 +1,37 @@
+#include "IndexChange.h"
+
+#include "ArchiveConnection.h"
+
+namespace lark::store {
+
+IndexChange::IndexChange(ArchiveConnection& connection) : m_index(connection.searchIndex())
+{
+    if (!m_index)
+        return;
+    const Result<qint64> mark = m_index->markPending();
+    if (mark)
+        m_mark = *mark;
+    else
+        m_index = nullptr; // the index cannot record the change: it is compared at its next use
+}
+
+void IndexChange::added(const QList<IndexedText>& texts)
+{
+    if (m_index && !m_index->add(texts).ok())
+        m_failed = true;
+}
+
+void IndexChange::removed(const QList<MessageKey>& keys)
+{
+    if (m_index && !m_index->remove(keys).ok())
+        m_failed = true;
+}
+
+void IndexChange::settle()
+{
+    if (m_index && !m_failed && m_mark)
+        (void)m_index->clearPending(m_mark); // a mark left behind only costs a comparison
+    m_mark = 0;
+}
+
+} // namespace lark::store

@@ -1,0 +1,43 @@
+#pragma once
+// What the search index can narrow a search to: the literal runs of the subject and sender
+// patterns and of the body lines, as full-text expressions over character trigrams. A message
+// that matches the search contains every literal run of each pattern, so it contains every
+// trigram of those runs: the expressions select a superset of the matches, never less.
+#include "SearchFilter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lark::store {
+
+// One narrowing step: the rows of table matching any of the expressions.
+struct IndexTerm {
+    enum Table { Heads, Bodies };
+    Table table = Heads;
+    QStringList anyOf;
+};
+
+// The candidates: the rows that every term selects. Without terms the index cannot narrow the
+// search and the archive is read whole, as without an index.
+struct CandidatePlan {
+    QList<IndexTerm> allOf;
+    bool narrows() const { return !allOf.isEmpty(); }
+};
+
+// Shortest literal run the index can look for (the length of its n-grams).
+inline constexpr int kIndexGram = 3;
+
+// The literal runs of a subject or sender pattern ("*" and "?" are the wildcards) or of a body
+// line (blanks separate its words).
+QStringList patternRuns(const QString& pattern);
+QStringList bodyLineRuns(const QString& line);
+
+// The expression that every text containing all runs matches: the AND of the runs' trigrams
+// (letter case is folded by the index), limited to column when it is not empty. Empty when no
+// run is long enough.
+QString trigramExpression(const QStringList& runs, const QString& column = {});
+
+CandidatePlan candidatePlan(const SearchCriteria& criteria);
+
+} // namespace lark::store

@@ -1,0 +1,157 @@
+#include "IndexSync.h"
+
+#include "ArchiveConnection.h"
+
+#include <QSqlQuery>
+
+namespace lark::store {
+
+namespace {
+// Messages added per index transaction.
+constexpr int kChunk = 1000;
+
+const QString kTextsSql = QStringLiteral(
+    "select Message_ID, Message_Date, Message_Subject, Sender_Name, MailBody from Message_IdxTbl");
+
+Result<QList<MessageKey>> archiveKeys(ArchiveConnection& archive)
+{
+    QSqlQuery q(archive.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select Message_ID, Message_Date from Message_IdxTbl")))
+        return makeError(sqlErrorText(q.lastError()));
+    QList<MessageKey> keys;
+    while (q.next())
+        keys.append(MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())});
+    if (q.lastError().isValid())
+        return makeError(sqlErrorText(q.lastError()));
+    return keys;
+}
+
+IndexedText textOf(const QSqlQuery& q)
+{
+    return IndexedText{MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())}, q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()};
+}
+
+// Reads the texts of the archive's messages (those wanted, or all without wanted) into the index.
+Result<qint64> copyTexts(ArchiveConnection& archive, SearchIndex& index, const QSet<QString>* wanted,
+                         qint64 total, const IndexProgress& progress)
+{
+    QSqlQuery q(archive.database());
+    q.setForwardOnly(true);
+    const bool oneByOne = wanted && wanted->size() < 200;
+    qint64 done = 0;
+    QList<IndexedText> chunk;
+    auto flush = [&]() -> Status {
+        if (Status s = index.add(chunk); !s)
+            return s;
+        done += chunk.size();
+        chunk.clear();
+        if (progress)
+            progress(done, total);
+        return {};
+    };
+    if (oneByOne) {
+        // A few messages: each by its key.
+        if (!q.prepare(kTextsSql + QStringLiteral(" where Message_ID = ? and Message_Date = ?")))
+            return makeError(sqlErrorText(q.lastError()));
+        for (const QString& k : *wanted) {
+            const qsizetype cut = k.lastIndexOf(QChar(0x1f));
+            const std::optional<QDateTime> date = parseMessageDate(k.mid(cut + 1));
+            if (!date)
+                continue;
+            q.addBindValue(k.left(cut));
+            q.addBindValue(*date);
+            if (!q.exec())
+                return makeError(sqlErrorText(q.lastError()));
+            if (q.next())
+                chunk.append(textOf(q));
+        }
+    } else {
+        if (!q.exec(kTextsSql))
+            return makeError(sqlErrorText(q.lastError()));
+        while (q.next()) {
+            IndexedText t = textOf(q);
+            if (wanted && !wanted->contains(keyText(t.key)))
+                continue;
+            chunk.append(std::move(t));
+            if (chunk.size() >= kChunk) {
+                if (Status s = flush(); !s)
+                    return s.error();
+            }
+        }
+        if (q.lastError().isValid())
+            return makeError(sqlErrorText(q.lastError()));
+    }
+    if (Status s = flush(); !s)
+        return s.error();
+    return done;
+}
+} // namespace
+
+Result<IndexCatchUp> catchUpIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress)
+{
+    const Result<qint64> upTo = index.lastMark();
+    if (!upTo)
+        return upTo.error();
+    const Result<QList<MessageKey>> stored = archiveKeys(archive);
+    if (!stored)
+        return stored.error();
+    Result<QSet<QString>> indexed = index.keys();
+    if (!indexed)
+        return indexed.error();
+    QSet<QString> missing;
+    for (const MessageKey& k : *stored) {
+        const QString t = keyText(k);
+        if (!indexed->remove(t))
+            missing.insert(t);
+    }
+    // What is left in indexed: keys of messages that are gone.
+    QList<MessageKey> gone;
+    for (const QString& k : *indexed) {
+        const qsizetype cut = k.lastIndexOf(QChar(0x1f));
+        if (const std::optional<QDateTime> date = parseMessageDate(k.mid(cut + 1)))
+            gone.append(MessageKey{k.left(cut), *date});
+    }
+    if (Status s = index.remove(gone); !s)
+        return s.error();
+    IndexCatchUp out;
+    out.removed = gone.size();
+    if (!missing.isEmpty()) {
+        const Result<qint64> added = copyTexts(archive, index, &missing, missing.size(), progress);
+        if (!added)
+            return added.error();
+        out.added = *added;
+    }
+    if (Status s = index.setInStep(*upTo); !s)
+        return s.error();
+    return out;
+}
+
+Result<qint64> rebuildIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress)
+{
+    const Result<qint64> upTo = index.lastMark();
+    if (!upTo)
+        return upTo.error();
+    qint64 total = 0;
+    {
+        QSqlQuery q(archive.database());
+        if (!q.exec(QStringLiteral("select count(*) from Message_IdxTbl")) || !q.next())
+            return makeError(sqlErrorText(q.lastError()));
+        total = q.value(0).toLongLong();
+    }
+    // Until the rebuild ends, a crash leaves the index to be compared at the next start.
+    const Result<qint64> mark = index.markPending();
+    if (!mark)
+        return mark.error();
+    if (Status s = index.clear(); !s)
+        return s.error();
+    const Result<qint64> done = copyTexts(archive, index, nullptr, total, progress);
+    if (!done)
+        return done.error();
+    if (Status s = index.setInStep(std::max(*upTo, *mark)); !s)
+        return s.error();
+    return *done;
+}
+
+} // namespace lark::store

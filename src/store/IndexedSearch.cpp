@@ -1,0 +1,63 @@
+#include "IndexedSearch.h"
+
+#include "IndexQuery.h"
+#include "SearchIndex.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace lark::store {
+
+namespace {
+
+QString literal(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+} // namespace
+
+CandidateRows candidateRows(const QSet<QString>& ids)
+{
+    // No candidate: a lookup that finds (almost) nothing through the key's index; a constant
+    // false term would be tried on every row. Whatever it finds is checked by the condition.
+    if (ids.isEmpty())
+        return {QStringLiteral("MESSAGE_ID = ''"), {}};
+    // Sorted: the same candidates make the same statement.
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList lists;
+    for (qsizetype i = 0; i < sorted.size(); i += kIdsPerList) {
+        QStringList part;
+        for (qsizetype j = i; j < std::min(sorted.size(), i + kIdsPerList); ++j)
+            part << literal(sorted.at(j));
+        lists << QStringLiteral("MESSAGE_ID IN (") + part.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (lists.size() == 1)
+        return {lists.first(), {}};
+    for (QString& l : lists)
+        l.prepend(QStringLiteral("select * from MAIL_VIEW where "));
+    return {{}, QStringLiteral("(") + lists.join(QStringLiteral(" union all ")) + QStringLiteral(") CANDIDATES")};
+}
+
+SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index)
+{
+    SqlCondition c = sqlCondition(criteria);
+    if (!index)
+        return c;
+    const CandidatePlan plan = candidatePlan(criteria);
+    if (!plan.narrows())
+        return c;
+    const Result<QSet<QString>> ids = index->candidateIds(plan, kMaxIndexCandidates);
+    if (!ids)
+        return c; // too many candidates, or the index failed: the archive is read whole
+    const CandidateRows rows = candidateRows(*ids);
+    if (!rows.term.isEmpty())
+        c.where += (c.where.isEmpty() ? QString() : QStringLiteral(" AND ")) + rows.term;
+    c.source = rows.source;
+    return c;
+}
+
+} // namespace lark::store

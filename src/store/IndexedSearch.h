@@ -1,0 +1,33 @@
+#pragma once
+// The search's condition narrowed by the search index: the filter's own condition, and the
+// message ids the index found as candidates. The archive checks every candidate with the full
+// condition, so the rows are exactly those of the filter alone.
+#include "SearchFilter.h"
+
+#include <QSet>
+#include <QString>
+
+namespace lark::store {
+
+class SearchIndex;
+
+// Beyond this many candidates the archive is read whole: the statement costs more than the
+// scan it saves.
+inline constexpr int kMaxIndexCandidates = 15000;
+// Ids per IN list. The database checks each row it fetches against the whole list again, so
+// many candidates go into a union of short lists: each row meets only its own list.
+inline constexpr int kIdsPerList = 250;
+
+// The candidates as a condition term, "MESSAGE_ID IN ('a', 'b')" (up to kIdsPerList ids;
+// "MESSAGE_ID = ''" without any), or, for more, as a source: the union of the rows of MAIL_VIEW with the ids of each
+// list.
+struct CandidateRows {
+    QString term;
+    QString source;
+};
+CandidateRows candidateRows(const QSet<QString>& ids);
+
+// sqlCondition(criteria), narrowed by index when it can narrow it (index may be null).
+SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index);
+
+} // namespace lark::store

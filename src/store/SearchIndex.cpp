@@ -1,0 +1,332 @@
+#include "SearchIndex.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace lark::store {
+
+namespace {
+// keys: one row per message the index holds; its rowid is the row of both text tables. Rows
+// of the text tables whose key went (deleted or replaced messages) are never selected again
+// and disappear with the next rebuild: the tables keep no text of their own (content='').
+// pending: changes of the archive announced and not yet settled; state: "filled" once the
+// index was compared with the archive.
+const char* const kSchema = R"(
+create table if not exists keys(rowid integer primary key autoincrement, id text not null, date text not null,
+                                unique(id, date));
+create table if not exists pending(mark integer primary key autoincrement, at text);
+create table if not exists state(name text primary key, value text);
+create virtual table if not exists heads using fts5(subject, sender, content='', tokenize='trigram', detail=column);
+create virtual table if not exists bodies using fts5(body, content='', tokenize='trigram', detail=none);
+)";
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return m_rc == SQLITE_OK && m_stmt; }
+    void bind(int i, const QString& text)
+    {
+        const QByteArray u = text.toUtf8();
+        sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    int step() { return sqlite3_step(m_stmt); }
+    void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
+    QString text(int col) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
+                                 sqlite3_column_bytes(m_stmt, col));
+    }
+    qint64 int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+// Runs a write transaction and rolls it back when body fails.
+template <typename Body>
+Status inTransaction(SearchIndex& index, sqlite3* db, Body body)
+{
+    if (sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return makeError(QStringLiteral("search index: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    Status s = body();
+    if (s.ok() && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return s;
+    if (s.ok())
+        s = makeError(QStringLiteral("search index: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    (void)index;
+    return s;
+}
+} // namespace
+
+IndexedText indexedText(const StoredMessage& m)
+{
+    return IndexedText{m.key, m.subject, m.senderName, m.mailBody};
+}
+
+QString keyText(const MessageKey& key)
+{
+    return key.id + QChar(0x1f) + formatMessageDate(key.date);
+}
+
+QString SearchIndex::locationFor(const QString& server, const QString& archivePath)
+{
+    if (server.isEmpty())
+        return archivePath + QStringLiteral(".search");
+    const QByteArray id = QCryptographicHash::hash((server + QLatin1Char('\n') + archivePath).toUtf8(),
+                                                   QCryptographicHash::Sha1)
+                              .toHex();
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/Brennick/LarkspurDB/search/") + QString::fromLatin1(id) + QStringLiteral(".search");
+}
+
+SearchIndex::SearchIndex(QString file) : m_file(std::move(file)) {}
+
+SearchIndex::~SearchIndex()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+Error SearchIndex::failure(const QString& what) const
+{
+    return makeError(QStringLiteral("search index %1: %2: %3")
+                         .arg(m_file, what, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString()));
+}
+
+Status SearchIndex::exec(const char* sql)
+{
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(QString::fromUtf8(sql).simplified().left(60));
+    return {};
+}
+
+Status SearchIndex::createTables()
+{
+    // WAL: a search reads while another connection (the bulk store's writer) writes. A commit
+    // reaches the disk before it returns: a pending mark must outlive a crash of the system.
+    if (Status s = exec("pragma journal_mode=wal"); !s)
+        return s;
+    if (Status s = exec("pragma synchronous=full"); !s)
+        return s;
+    return exec(kSchema);
+}
+
+Status SearchIndex::open()
+{
+    if (m_db)
+        return {};
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QByteArray name = QFile::encodeName(m_file);
+        if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+            != SQLITE_OK) {
+            const Status s = Status(failure(QStringLiteral("open")));
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            return s;
+        }
+        sqlite3_busy_timeout(m_db, 30000);
+        const Status s = createTables();
+        if (s.ok())
+            return {};
+        const int code = sqlite3_errcode(m_db);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        // Not an index, or a damaged one: it holds nothing the archive does not, so it is
+        // made again (and filled by the comparison with the archive).
+        if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT))
+            return s;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_file + QLatin1String(suffix));
+    }
+    return failure(QStringLiteral("open"));
+}
+
+Result<qint64> SearchIndex::markPending()
+{
+    Statement st(m_db, "insert into pending(at) values(datetime('now'))");
+    if (!st.ok() || st.step() != SQLITE_DONE)
+        return failure(QStringLiteral("mark"));
+    return qint64(sqlite3_last_insert_rowid(m_db));
+}
+
+Status SearchIndex::clearPending(qint64 mark)
+{
+    Statement st(m_db, "delete from pending where mark = ?");
+    st.bind(1, mark);
+    if (!st.ok() || st.step() != SQLITE_DONE)
+        return failure(QStringLiteral("clear mark"));
+    return {};
+}
+
+Result<bool> SearchIndex::needsCompare()
+{
+    Statement st(m_db, "select (select count(*) from pending), (select count(*) from state where name = 'filled')");
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return failure(QStringLiteral("state"));
+    return st.int64(0) > 0 || st.int64(1) == 0;
+}
+
+Result<qint64> SearchIndex::lastMark()
+{
+    Statement st(m_db, "select coalesce(max(mark), 0) from pending");
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return failure(QStringLiteral("state"));
+    return st.int64(0);
+}
+
+Status SearchIndex::setInStep(qint64 upTo)
+{
+    return inTransaction(*this, m_db, [&]() -> Status {
+        Statement drop(m_db, "delete from pending where mark <= ?");
+        drop.bind(1, upTo);
+        if (!drop.ok() || drop.step() != SQLITE_DONE)
+            return failure(QStringLiteral("clear marks"));
+        return exec("insert or replace into state(name, value) values('filled', datetime('now'))");
+    });
+}
+
+Status SearchIndex::add(const QList<IndexedText>& texts)
+{
+    if (texts.isEmpty())
+        return {};
+    return inTransaction(*this, m_db, [&]() -> Status {
+        Statement drop(m_db, "delete from keys where id = ? and date = ?");
+        Statement key(m_db, "insert into keys(id, date) values(?, ?)");
+        Statement heads(m_db, "insert into heads(rowid, subject, sender) values(?, ?, ?)");
+        Statement bodies(m_db, "insert into bodies(rowid, body) values(?, ?)");
+        if (!drop.ok() || !key.ok() || !heads.ok() || !bodies.ok())
+            return failure(QStringLiteral("prepare"));
+        for (const IndexedText& t : texts) {
+            const QString date = formatMessageDate(t.key.date);
+            drop.bind(1, t.key.id);
+            drop.bind(2, date);
+            if (drop.step() != SQLITE_DONE)
+                return failure(QStringLiteral("replace"));
+            drop.reset();
+            key.bind(1, t.key.id);
+            key.bind(2, date);
+            if (key.step() != SQLITE_DONE)
+                return failure(QStringLiteral("add key"));
+            key.reset();
+            const qint64 row = sqlite3_last_insert_rowid(m_db);
+            heads.bind(1, row);
+            heads.bind(2, t.subject);
+            heads.bind(3, t.sender);
+            if (heads.step() != SQLITE_DONE)
+                return failure(QStringLiteral("add subject"));
+            heads.reset();
+            bodies.bind(1, row);
+            bodies.bind(2, t.body);
+            if (bodies.step() != SQLITE_DONE)
+                return failure(QStringLiteral("add body"));
+            bodies.reset();
+        }
+        return {};
+    });
+}
+
+Status SearchIndex::remove(const QList<MessageKey>& keys)
+{
+    if (keys.isEmpty())
+        return {};
+    return inTransaction(*this, m_db, [&]() -> Status {
+        Statement drop(m_db, "delete from keys where id = ? and date = ?");
+        if (!drop.ok())
+            return failure(QStringLiteral("prepare"));
+        for (const MessageKey& k : keys) {
+            drop.bind(1, k.id);
+            drop.bind(2, formatMessageDate(k.date));
+            if (drop.step() != SQLITE_DONE)
+                return failure(QStringLiteral("remove"));
+            drop.reset();
+        }
+        return {};
+    });
+}
+
+Status SearchIndex::clear()
+{
+    return inTransaction(*this, m_db, [this]() -> Status {
+        for (const char* sql : {"delete from keys", "delete from state", "insert into heads(heads) values('delete-all')",
+                                "insert into bodies(bodies) values('delete-all')"}) {
+            if (Status s = exec(sql); !s)
+                return s;
+        }
+        return {};
+    });
+}
+
+Result<QSet<QString>> SearchIndex::keys()
+{
+    Statement st(m_db, "select id, date from keys");
+    if (!st.ok())
+        return failure(QStringLiteral("keys"));
+    QSet<QString> out;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out.insert(st.text(0) + QChar(0x1f) + st.text(1));
+    if (rc != SQLITE_DONE)
+        return failure(QStringLiteral("keys"));
+    return out;
+}
+
+Result<qint64> SearchIndex::size()
+{
+    Statement st(m_db, "select count(*) from keys");
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return failure(QStringLiteral("count"));
+    return st.int64(0);
+}
+
+Result<QSet<QString>> SearchIndex::candidateIds(const CandidatePlan& plan, int limit)
+{
+    // select distinct k.id from keys k where k.rowid in (select rowid from heads where heads
+    // match ?) and k.rowid in (...) ...
+    QString sql = QStringLiteral("select distinct k.id from keys k where ");
+    QStringList values;
+    for (int i = 0; i < plan.allOf.size(); ++i) {
+        const IndexTerm& t = plan.allOf.at(i);
+        const QString table = t.table == IndexTerm::Heads ? QStringLiteral("heads") : QStringLiteral("bodies");
+        if (i > 0)
+            sql += QStringLiteral(" and ");
+        sql += QStringLiteral("k.rowid in (select rowid from %1 where %1 match ?)").arg(table);
+        QStringList any;
+        for (const QString& e : t.anyOf)
+            any << QLatin1Char('(') + e + QLatin1Char(')');
+        values << any.join(QStringLiteral(" OR "));
+    }
+    sql += QStringLiteral(" limit %1").arg(qint64(limit) + 1);
+    const QByteArray u = sql.toUtf8();
+    Statement st(m_db, u.constData());
+    if (!st.ok())
+        return failure(QStringLiteral("search"));
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    QSet<QString> out;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out.insert(st.text(0));
+    if (rc != SQLITE_DONE)
+        return failure(QStringLiteral("search"));
+    if (out.size() > limit)
+        return makeError(QStringLiteral("too many candidates"), kTooMany);
+    return out;
+}
+
+} // namespace lark::store

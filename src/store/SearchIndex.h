@@ -1,0 +1,89 @@
+#pragma once
+// The search index beside the archive: character trigrams (letter case folded) of each stored
+// message's subject, sender name and body in an SQLite full-text table. It only narrows the
+// candidates of a search; the archive checks every candidate with the search's own condition,
+// so a search finds the same messages with the index as without it.
+//
+// Keeping in step: every change of the archive is announced before its commit (markPending)
+// and settled after it (the texts added or the keys removed, then clearPending). A mark left
+// behind by a crash tells the next session to compare keys with the archive (IndexSync).
+#include "IndexQuery.h"
+#include "MessageRecord.h"
+
+#include "platform/Result.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+
+namespace lark::store {
+
+// What the index keeps of a message: exactly the values the archive holds.
+struct IndexedText {
+    MessageKey key;
+    QString subject;
+    QString sender;
+    QString body;
+};
+IndexedText indexedText(const StoredMessage& message);
+
+// The text form of a key inside the index ("id", "yyyy/MM/dd HH:mm:ss").
+QString keyText(const MessageKey& key);
+
+class SearchIndex {
+public:
+    // The index file of an archive: beside an archive the program opens itself (embedded),
+    // under the user's cache folder for an archive on a server (one index per client).
+    static QString locationFor(const QString& server, const QString& archivePath);
+
+    explicit SearchIndex(QString file);
+    ~SearchIndex();
+    SearchIndex(const SearchIndex&) = delete;
+    SearchIndex& operator=(const SearchIndex&) = delete;
+
+    // Opens the file, creating it with its tables when missing. A file that is not an index
+    // (or is damaged) is replaced by an empty one.
+    Status open();
+    bool isOpen() const { return m_db != nullptr; }
+    QString file() const { return m_file; }
+
+    // Announces a change of the archive; the returned mark is cleared once the index holds it.
+    Result<qint64> markPending();
+    Status clearPending(qint64 mark);
+    // Whether a change was announced and never settled (or the index was never filled from
+    // the archive): the keys must be compared before the index can be trusted.
+    Result<bool> needsCompare();
+    // The newest mark (0 without any).
+    Result<qint64> lastMark();
+    // Declares the index in step with the archive as it was when lastMark() returned upTo:
+    // the marks up to it go (later ones belong to changes still under way).
+    Status setInStep(qint64 upTo);
+
+    // Adds the texts in one transaction; a key already present is replaced.
+    Status add(const QList<IndexedText>& texts);
+    Status remove(const QList<MessageKey>& keys);
+    // Empties the index (the first step of a rebuild).
+    Status clear();
+
+    // Every key the index holds, as keyText().
+    Result<QSet<QString>> keys();
+    Result<qint64> size();
+
+    // The message ids among which every match of plan lies (a message id may belong to more
+    // than one message). limit: more candidates than that is an error of code kTooMany.
+    static constexpr int kTooMany = 2;
+    Result<QSet<QString>> candidateIds(const CandidatePlan& plan, int limit);
+
+private:
+    Status exec(const char* sql);
+    Status createTables();
+    Error failure(const QString& what) const;
+    QString m_file;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace lark::store
