@@ -29,13 +29,6 @@ Status startTransaction(QSqlDatabase db)
     return {};
 }
 
-std::unique_ptr<QSqlQuery> prepared(QSqlDatabase db, const QString& sql)
-{
-    auto q = std::make_unique<QSqlQuery>(db);
-    if (!q->prepare(sql))
-        return nullptr;
-    return q;
-}
 } // namespace
 
 Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
@@ -73,6 +66,50 @@ Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
     return {};
 }
 
+namespace {
+struct ColumnCheck {
+    const char* column;
+    const QString StoredMessage::*value;
+    int size;
+    int code;
+};
+
+const ColumnCheck kColumns[] = {
+    {"Message_ID", nullptr, kIdSize, kIndexRecordError},
+    {"Account_Key", &StoredMessage::accountKey, kAccountKeySize, kIndexRecordError},
+    {"Sender_Name", &StoredMessage::senderName, kNameSize, kIndexRecordError},
+    {"Sender_Address", &StoredMessage::senderAddress, kAddressSize, kIndexRecordError},
+    {"Recieve_Name", &StoredMessage::recieveName, kNameSize, kIndexRecordError},
+    {"Recieve_Address", &StoredMessage::recieveAddress, kAddressSize, kIndexRecordError},
+    {"Message_Subject", &StoredMessage::subject, kSubjectSize, kIndexRecordError},
+    {"Message_dtype", &StoredMessage::dtype, 1, kIndexRecordError},
+    {"Message_ftype", &StoredMessage::ftype, 1, kIndexRecordError},
+    {"Message_FileName", &StoredMessage::fileName, kFileNameSize, kFileRecordError},
+    {"Message_FileExt", &StoredMessage::fileExt, kFileExtSize, kFileRecordError},
+};
+
+qsizetype batchBytes(const StoredMessage& m)
+{
+    return m.mailDat.size() + 2 * m.mailBody.size();
+}
+} // namespace
+
+Status checkStorable(const StoredMessage& message)
+{
+    const QDate day = message.key.date.date();
+    if (!message.key.date.isValid() || day.year() < 1 || day.year() > 9999)
+        return makeError(QStringLiteral("the message date is outside the dates the archive takes"), kIndexRecordError);
+    for (const ColumnCheck& c : kColumns) {
+        const QString& value = c.value ? message.*c.value : message.key.id;
+        if (fitToColumn(value, c.size).size() != value.size())
+            return makeError(QStringLiteral("%1 is longer than its column (%2 characters)")
+                                 .arg(QLatin1String(c.column))
+                                 .arg(c.size),
+                             c.code);
+    }
+    return {};
+}
+
 BulkStore::BulkStore(ArchiveConnection& connection, int batchSize)
     : m_connection(connection), m_batchSize(batchSize > 0 ? batchSize : 1)
 {
@@ -80,18 +117,21 @@ BulkStore::BulkStore(ArchiveConnection& connection, int batchSize)
 
 BulkStore::~BulkStore()
 {
-    if (m_inTransaction) {
-        endStatements();
-        m_connection.database().rollback();
-    }
+    end(false);
 }
 
-void BulkStore::endStatements()
+void BulkStore::end(bool commit)
 {
+    if (!m_inTransaction)
+        return;
+    // The statements go before the transaction they were prepared in.
     m_writer.reset();
-    m_savepoint.reset();
-    m_rollbackToSavepoint.reset();
-    m_releaseSavepoint.reset();
+    m_commitRetaining.reset();
+    m_rollbackRetaining.reset();
+    m_inTransaction = false;
+    QSqlDatabase db = m_connection.database();
+    if (!commit || !db.commit())
+        db.rollback();
 }
 
 Status BulkStore::begin()
@@ -104,72 +144,81 @@ Status BulkStore::begin()
     if (Status s = startTransaction(db); !s)
         return s;
     m_inTransaction = true;
-    m_pending = 0;
+    // One transaction for the whole run, committed and rolled back retaining its context: the
+    // statements prepared in it stay valid from batch to batch.
     m_writer = std::make_unique<MessageWriter>(db);
-    m_savepoint = prepared(db, QStringLiteral("SAVEPOINT LARK_MESSAGE"));
-    m_rollbackToSavepoint = prepared(db, QStringLiteral("ROLLBACK TO SAVEPOINT LARK_MESSAGE"));
-    m_releaseSavepoint = prepared(db, QStringLiteral("RELEASE SAVEPOINT LARK_MESSAGE"));
-    if (!m_savepoint || !m_rollbackToSavepoint || !m_releaseSavepoint) {
-        endStatements();
-        db.rollback();
-        m_inTransaction = false;
-        return makeError(QStringLiteral("cannot prepare the savepoint statements"), kTransactionError);
+    m_commitRetaining = std::make_unique<QSqlQuery>(db);
+    m_rollbackRetaining = std::make_unique<QSqlQuery>(db);
+    if (!m_commitRetaining->prepare(QStringLiteral("COMMIT RETAIN"))
+        || !m_rollbackRetaining->prepare(QStringLiteral("ROLLBACK RETAIN"))) {
+        const QString text = sqlErrorText(m_commitRetaining->lastError().isValid() ? m_commitRetaining->lastError()
+                                                                                  : m_rollbackRetaining->lastError());
+        end(false);
+        return makeError(QStringLiteral("cannot prepare the batch statements: ") + text, kTransactionError);
     }
     return {};
 }
 
 Status BulkStore::add(const StoredMessage& message)
 {
+    if (Status s = checkStorable(message); !s)
+        return s;
     if (Status s = begin(); !s)
         return s;
-    if (!m_savepoint->exec())
-        return makeError(QStringLiteral("cannot set a savepoint: ") + sqlErrorText(m_savepoint->lastError()),
-                         kTransactionError);
     m_writer->betweenRecords = betweenRecords;
-    Status s = m_writer->write(message);
-    if (!s.ok()) {
-        if (!m_rollbackToSavepoint->exec())
-            abandonBatch(sqlErrorText(m_rollbackToSavepoint->lastError()));
-        return s;
+    const Status s = m_writer->write(message);
+    m_writer->betweenRecords = nullptr;
+    if (s.ok()) {
+        m_batch.append(message);
+        m_batchBytes += batchBytes(message);
+        return {};
     }
-    m_releaseSavepoint->exec();
-    ++m_pending;
+    // A refused index record leaves nothing behind (a statement that fails changes nothing);
+    // after it, the message's first record is in the transaction and only a rollback of the
+    // batch takes it out.
+    if (s.error().code != kIndexRecordError) {
+        if (!m_rollbackRetaining->exec())
+            abandonBatch(sqlErrorText(m_rollbackRetaining->lastError()));
+        else if (Status again = rewriteBatch(); !again)
+            abandonBatch(again.errorText());
+    }
+    return s;
+}
+
+Status BulkStore::rewriteBatch()
+{
+    for (const StoredMessage& m : std::as_const(m_batch)) {
+        if (Status s = m_writer->write(m); !s)
+            return s;
+    }
     return {};
 }
 
 void BulkStore::abandonBatch(const QString& reason)
 {
-    // The failed message's first record may still be in the transaction: keep nothing of it.
-    endStatements();
-    m_connection.database().rollback();
-    m_inTransaction = false;
+    // Nothing of the batch may be committed: what is left of it goes with its transaction.
+    end(false);
     m_abandoned = QStringLiteral("the batch was rolled back after a failed message could not be taken out alone (%1)")
                       .arg(reason);
 }
 
-Status BulkStore::commit()
+Status BulkStore::commit(QList<StoredMessage>* committed)
 {
+    const QList<StoredMessage> batch = std::exchange(m_batch, {});
+    m_batchBytes = 0;
     if (!m_abandoned.isEmpty()) {
-        const QString reason = std::exchange(m_abandoned, QString());
-        if (m_inTransaction) {
-            endStatements();
-            m_connection.database().rollback();
-            m_inTransaction = false;
-        }
-        m_pending = 0;
-        return makeError(reason, kTransactionError);
+        end(false);
+        return makeError(std::exchange(m_abandoned, QString()), kTransactionError);
     }
-    if (!m_inTransaction)
+    if (!m_inTransaction || batch.isEmpty())
         return {};
-    endStatements();
-    m_inTransaction = false;
-    m_pending = 0;
-    QSqlDatabase db = m_connection.database();
-    if (!db.commit()) {
-        const QString text = sqlErrorText(db.lastError());
-        db.rollback();
+    if (!m_commitRetaining->exec()) {
+        const QString text = sqlErrorText(m_commitRetaining->lastError());
+        end(false);
         return makeError(text, kTransactionError);
     }
+    if (committed)
+        *committed = batch;
     return {};
 }
 

@@ -24,8 +24,16 @@ class ArchiveConnection;
 Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
                     const std::function<Status()>& betweenRecords = {}, bool* replaced = nullptr);
 
-// Many messages, committed in batches. Each message is written under a savepoint, so a
-// message that fails leaves nothing behind while the others of its batch stay.
+// Whether every value of message fits its column and the key is one the archive takes, so that
+// its insert cannot be refused for its values: the error (code kIndexRecordError or
+// kFileRecordError, by record) names the first value that does not.
+Status checkStorable(const StoredMessage& message);
+
+// Many messages, committed in batches, each message whole or absent. The batches share one
+// transaction of the connection, committed retaining its context, so that the statements are
+// prepared once and kept across batches; it ends with the BulkStore (or a failed commit). A message is checked before it is
+// written; one that still fails after its first record is taken out by rolling the batch back
+// and writing the batch's other messages again, so the others of its batch stay.
 class BulkStore {
 public:
     BulkStore(ArchiveConnection& connection, int batchSize = 500);
@@ -33,31 +41,40 @@ public:
 
     // Writes one message into the running batch (starting one when needed).
     Status add(const StoredMessage& message);
-    // True when the running batch holds batchSize messages (or was rolled back) and should be
-    // committed.
-    bool batchFull() const { return m_pending >= m_batchSize || !m_abandoned.isEmpty(); }
-    int pending() const { return m_pending; }
-    // Commits the running batch (nothing to do without one). On failure the whole batch is
-    // rolled back and none of its messages is stored. When a failed message could not be taken
-    // out of its batch alone, the batch was rolled back then: commit reports that failure for
-    // every message added since the last commit, and none of them is stored.
-    Status commit();
+    // True when the running batch holds batchSize messages, holds more bytes than a batch
+    // keeps for writing again, or was rolled back, and should be committed.
+    bool batchFull() const
+    {
+        return m_batch.size() >= m_batchSize || m_batchBytes >= kBatchBytes || !m_abandoned.isEmpty();
+    }
+    int pending() const { return int(m_batch.size()); }
+    // Commits the running batch (nothing to do without one); committed, when given, receives
+    // its messages in the order they were added. On failure the whole batch is rolled back and
+    // none of its messages is stored. When a failed message could not be taken out of its
+    // batch alone, the batch was rolled back then: commit reports that failure for every
+    // message added since the last commit, and none of them is stored.
+    Status commit(QList<StoredMessage>* committed = nullptr);
 
-    // Runs between the two records of each message (a failure point for tests).
+    // Runs between the two records of each message added (a failure point for tests); not
+    // when a batch is written again.
     std::function<Status()> betweenRecords;
+
+    // Bytes of the messages a batch keeps for writing them again.
+    static constexpr qsizetype kBatchBytes = 64 * 1024 * 1024;
 
 private:
     Status begin();
-    void endStatements(); // before the transaction ends
+    void end(bool commit); // ends the transaction of the run
+    Status rewriteBatch(); // after a rollback: the batch's messages into a new transaction
     void abandonBatch(const QString& reason);
     ArchiveConnection& m_connection;
-    int m_batchSize;
-    int m_pending = 0;
+    qsizetype m_batchSize;
     bool m_inTransaction = false;
     QString m_abandoned; // why the batch was rolled back before its commit
-    // Prepared once per batch, like the writer's statements: a message costs no parsing.
+    QList<StoredMessage> m_batch; // written since the last commit
+    qsizetype m_batchBytes = 0;
     std::unique_ptr<MessageWriter> m_writer;
-    std::unique_ptr<QSqlQuery> m_savepoint, m_rollbackToSavepoint, m_releaseSavepoint;
+    std::unique_ptr<QSqlQuery> m_commitRetaining, m_rollbackRetaining;
 };
 
 // The texts the store action shows.

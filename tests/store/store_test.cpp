@@ -158,10 +158,11 @@ TEST_F(StoreTest, BulkStoreDropsTheBatchWhenAFailedMessageCannotBeTakenOutAlone)
         return *prepareStoredMessage(shown(mail));
     };
     ASSERT_TRUE(bulk.add(message(0)).ok());
-    // The message's savepoint is gone when its second record fails: its first record cannot be
-    // taken back alone, so nothing of the batch may be committed.
+    // The batch's transaction is gone when the second record fails: the failed message's batch
+    // cannot be rolled back and written again without it, so nothing of the batch may be
+    // committed.
     bulk.betweenRecords = [this] {
-        QSqlQuery(dm->FD_Message().database()).exec("RELEASE SAVEPOINT LARK_MESSAGE");
+        EXPECT_TRUE(QSqlQuery(dm->FD_Message().database()).exec("ROLLBACK"));
         return Status(makeError("simulated failure"));
     };
     EXPECT_FALSE(bulk.add(message(1)).ok());
