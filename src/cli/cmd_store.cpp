@@ -110,6 +110,11 @@ int cmdStore(CliContext& ctx, const QStringList& argsIn)
         report(pipeline.takeOutcomes());
     }
     report(pipeline.finish());
+    if (Status s = pipeline.searchIndexStatus(); !s) {
+        ctx.err() << "larkspurctl: store: " << s.errorText()
+                  << " (the search index is compared with the archive at its next use)\n";
+        ctx.err().flush();
+    }
     app.setDialogs(nullptr);
     return anyFailed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "BulkPipeline.h"
 
 #include "ArchiveConnection.h"
+#include "BulkIndexer.h"
 #include "StoreOperation.h"
 
 #include <condition_variable>
@@ -8,22 +9,36 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace lark::store {
 
 namespace {
 // Messages waiting for the writer. The reader runs up to a few batches ahead, so that it goes
-// on reading while the writer waits for the page writes of a commit (forced writes: each page
-// is on the disk before the commit returns). It waits when this many messages or bytes are
-// queued.
+// on reading while the writer waits for the page writes of a commit. It waits when this many
+// messages or bytes are queued.
 constexpr size_t kQueueLimit = 2000;
 constexpr qsizetype kQueueBytesLimit = 64 * 1024 * 1024;
+// The reader hands messages over in chunks of this many messages or bytes: one lock and one
+// wake-up of the writer per chunk.
+constexpr qsizetype kChunkMessages = 64;
+constexpr qsizetype kChunkBytes = 4 * 1024 * 1024;
 
 struct Item {
     QString file;
     StoredMessage message;
     qsizetype bytes() const { return message.mailDat.size() + 2 * message.mailBody.size(); }
 };
+
+struct Chunk {
+    std::vector<Item> items;
+    qsizetype bytes = 0;
+};
+
+bool indexWanted()
+{
+    return qEnvironmentVariable("LARKSPUR_SEARCH_INDEX") != QLatin1String("0");
+}
 } // namespace
 
 struct BulkPipeline::Shared {
@@ -32,12 +47,16 @@ struct BulkPipeline::Shared {
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Item> queue;
+    std::deque<Chunk> queue;
+    size_t queuedMessages = 0;
     qsizetype queuedBytes = 0;
     bool ending = false;
     std::optional<Status> opened; // set by the writer once its connection is open (or not)
     QList<BulkOutcome> outcomes;  // known, not yet taken
     std::thread writer;
+    Chunk filling; // the reader's side: the chunk being collected
+    std::unique_ptr<BulkIndexer> indexer;
+    Status indexStatus;
 
     void publish(QList<BulkOutcome>& done)
     {
@@ -46,12 +65,33 @@ struct BulkPipeline::Shared {
         done.clear();
     }
 
+    void handOver()
+    {
+        if (filling.items.empty())
+            return;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] {
+                return queue.empty() || (queuedMessages < kQueueLimit && queuedBytes < kQueueBytesLimit);
+            });
+            queuedMessages += filling.items.size();
+            queuedBytes += filling.bytes;
+            queue.push_back(std::move(filling));
+        }
+        filling = Chunk();
+        changed.notify_all();
+    }
+
     void run()
     {
         // The connection belongs to this thread: it is made, used and closed here.
         ArchiveConnection connection;
         connection.setParameters(host, path);
         const Status s = connection.open();
+        if (s.ok() && indexWanted()) {
+            indexer = std::make_unique<BulkIndexer>(SearchIndex::locationFor(connection.server(), connection.databasePath()));
+            indexer->start();
+        }
         {
             std::lock_guard lock(mutex);
             opened = s;
@@ -64,8 +104,12 @@ struct BulkPipeline::Shared {
             // Outcomes since the last commit, failed messages among them, so that they come out
             // in the order the messages were handed over.
             QList<BulkOutcome> batch;
+            QList<StoredMessage> committed;
             auto commit = [&] {
-                const Status c = bulk.commit();
+                // The index announces the run before anything of it is committed.
+                if (indexer)
+                    indexer->waitAnnounced();
+                const Status c = bulk.commit(&committed);
                 if (!c.ok()) {
                     const Status failed = makeError(QStringLiteral("commit failed: ") + c.errorText(), c.error().code);
                     for (BulkOutcome& o : batch) {
@@ -74,27 +118,43 @@ struct BulkPipeline::Shared {
                     }
                 }
                 publish(batch);
+                if (indexer && !committed.isEmpty()) {
+                    QList<IndexedText> texts;
+                    texts.reserve(committed.size());
+                    for (const StoredMessage& m : std::as_const(committed))
+                        texts.append(indexedText(m));
+                    committed.clear();
+                    indexer->add(std::move(texts));
+                }
             };
             for (;;) {
-                Item item;
+                Chunk chunk;
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [this] { return !queue.empty() || ending; });
                     if (queue.empty())
                         break;
-                    item = std::move(queue.front());
+                    chunk = std::move(queue.front());
                     queue.pop_front();
-                    queuedBytes -= item.bytes();
+                    queuedMessages -= chunk.items.size();
+                    queuedBytes -= chunk.bytes;
                 }
                 changed.notify_all();
-                // A message that fails leaves nothing in its batch; the others stay.
-                batch.append(BulkOutcome{item.file, item.message.key, bulk.add(item.message)});
-                if (bulk.batchFull())
-                    commit();
+                for (Item& item : chunk.items) {
+                    // A message that fails leaves nothing in its batch; the others stay.
+                    batch.append(BulkOutcome{item.file, item.message.key, bulk.add(item.message)});
+                    item = Item(); // the batch keeps what it needs
+                    if (bulk.batchFull())
+                        commit();
+                }
             }
             commit();
         }
         connection.close();
+        if (indexer) {
+            indexStatus = indexer->finish();
+            indexer.reset();
+        }
     }
 };
 
@@ -109,6 +169,7 @@ BulkPipeline::~BulkPipeline()
 {
     if (!m->writer.joinable())
         return;
+    m->handOver();
     {
         std::lock_guard lock(m->mutex);
         m->ending = true;
@@ -140,15 +201,10 @@ void BulkPipeline::add(const QString& file, const StoredMessage& message)
         m->outcomes.append(BulkOutcome{file, message.key, makeError(QStringLiteral("the archive is not open"))});
         return;
     }
-    {
-        std::unique_lock lock(m->mutex);
-        m->changed.wait(lock, [this] {
-            return m->queue.empty() || (m->queue.size() < kQueueLimit && m->queuedBytes < kQueueBytesLimit);
-        });
-        m->queue.push_back(Item{file, message});
-        m->queuedBytes += m->queue.back().bytes();
-    }
-    m->changed.notify_all();
+    m->filling.items.push_back(Item{file, message});
+    m->filling.bytes += m->filling.items.back().bytes();
+    if (qsizetype(m->filling.items.size()) >= kChunkMessages || m->filling.bytes >= kChunkBytes)
+        m->handOver();
 }
 
 QList<BulkOutcome> BulkPipeline::takeOutcomes()
@@ -162,6 +218,7 @@ QList<BulkOutcome> BulkPipeline::takeOutcomes()
 QList<BulkOutcome> BulkPipeline::finish()
 {
     if (m->writer.joinable()) {
+        m->handOver();
         {
             std::lock_guard lock(m->mutex);
             m->ending = true;
@@ -173,4 +230,10 @@ QList<BulkOutcome> BulkPipeline::finish()
     return takeOutcomes();
 }
 
+Status BulkPipeline::searchIndexStatus() const
+{
+    return m->indexStatus;
+}
+
 } // namespace lark::store
+

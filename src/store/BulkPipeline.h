@@ -1,8 +1,9 @@
 #pragma once
-// Storing many messages with both cores: the caller's thread reads the files and hands each
-// message over; a writer thread stores them with a connection of its own, committed in batches
-// (BulkStore: each message whole or absent). Outcomes come back in the order the messages were
-// handed over, a batch at a time once it is committed.
+// Storing many messages with both cores: the caller's thread reads the files and hands the
+// messages over in chunks; a writer thread stores them with a connection of its own, committed
+// in batches (BulkStore: each message whole or absent), and a third thread adds each committed
+// batch to the archive's search index (BulkIndexer). Outcomes come back in the order the
+// messages were handed over, a batch at a time once it is committed.
 #include "MessageRecord.h"
 
 #include "platform/Result.h"
@@ -27,12 +28,16 @@ public:
 
     // Starts the writer and opens its connection; the error of the open when it fails.
     Status start();
-    // Hands a message over (waits while the writer is far behind).
+    // Hands a message over; the messages go to the writer a chunk at a time (waits while the
+    // writer is far behind).
     void add(const QString& file, const StoredMessage& message);
     // Outcomes known so far, oldest first.
     QList<BulkOutcome> takeOutcomes();
     // Commits the last batch, ends the writer and returns the outcomes not taken yet.
     QList<BulkOutcome> finish();
+    // After finish(): whether the search index holds every message stored (an error says why
+    // not; the index is then compared with the archive at its next use). Ok without an index.
+    Status searchIndexStatus() const;
 
 private:
     struct Shared;

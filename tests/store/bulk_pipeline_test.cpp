@@ -3,6 +3,8 @@
 #include "ArchiveFixture.h"
 
 #include "store/BulkPipeline.h"
+#include "store/IndexQuery.h"
+#include "store/SearchIndex.h"
 
 using namespace lark;
 using namespace lark::store;
@@ -54,6 +56,46 @@ TEST_F(BulkPipelineTest, StoresEveryMessageInOrderAcrossBatches)
                      QStringLiteral("2025/01/31 14:05:09"))
                   .toByteArray(),
               QByteArray("Subject: p\r\n\r\nbody 7\r\n"));
+}
+
+TEST_F(BulkPipelineTest, TheSearchIndexHoldsExactlyTheCommittedMessages)
+{
+    QStringList storedKeys;
+    {
+        BulkPipeline pipeline(QString(), dbPath, 2);
+        ASSERT_TRUE(pipeline.start().ok());
+        for (int i = 0; i < 5; ++i) {
+            StoredMessage m = message(i);
+            m.mailBody = QStringLiteral("line %1 zebra%1quill").arg(i);
+            if (i == 2)
+                m.senderName = QString(80, QLatin1Char('n')); // longer than its column: refused
+            pipeline.add(QStringLiteral("f%1").arg(i), m);
+        }
+        for (const BulkOutcome& o : pipeline.finish()) {
+            if (o.status.ok())
+                storedKeys << keyText(o.key);
+        }
+        EXPECT_TRUE(pipeline.searchIndexStatus().ok()) << pipeline.searchIndexStatus().errorText().toStdString();
+    }
+    ASSERT_EQ(storedKeys.size(), 4);
+
+    SearchIndex index(SearchIndex::locationFor(QString(), dbPath));
+    ASSERT_TRUE(index.open().ok());
+    const Result<QSet<QString>> keys = index.keys();
+    ASSERT_TRUE(keys.ok());
+    EXPECT_EQ(*keys, QSet<QString>(storedKeys.begin(), storedKeys.end()));
+    // The run's announcement went with its end.
+    EXPECT_EQ(*index.lastMark(), 0);
+
+    auto candidates = [&](const QString& word) {
+        CandidatePlan plan;
+        plan.allOf.append(IndexTerm{IndexTerm::Bodies, {trigramExpression({word})}});
+        const Result<QSet<QString>> ids = index.candidateIds(plan, 100);
+        EXPECT_TRUE(ids.ok());
+        return ids ? *ids : QSet<QString>();
+    };
+    EXPECT_EQ(candidates(QStringLiteral("zebra3quill")), QSet<QString>{QStringLiteral("<p3@x>")});
+    EXPECT_TRUE(candidates(QStringLiteral("zebra2quill")).isEmpty());
 }
 
 TEST_F(BulkPipelineTest, AnArchiveThatCannotBeOpenedIsReportedAtStart)

@@ -178,6 +178,102 @@ TEST_F(StoreTest, BulkStoreDropsTheBatchWhenAFailedMessageCannotBeTakenOutAlone)
     EXPECT_EQ(rowCount("Message_DatTBL"), 1);
 }
 
+TEST_F(StoreTest, BulkStoreFailedReplacementKeepsTheOldRowsAndTheRestOfItsBatch)
+{
+    MailSpec old;
+    old.id = "<old@x>";
+    store(old);
+    BulkStore bulk(dm->FD_Message(), 10);
+    MailSpec fresh;
+    fresh.id = "<fresh@x>";
+    ASSERT_TRUE(bulk.add(*prepareStoredMessage(shown(fresh))).ok());
+    MailSpec next = old;
+    next.subject = "replacement";
+    bulk.betweenRecords = [] { return Status(makeError("simulated failure")); };
+    const Status s = bulk.add(*prepareStoredMessage(shown(next)));
+    bulk.betweenRecords = nullptr;
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.error().code, kFileRecordError);
+    QList<StoredMessage> committed;
+    ASSERT_TRUE(bulk.commit(&committed).ok());
+    ASSERT_EQ(committed.size(), 1);
+    EXPECT_EQ(committed[0].key.id, "<fresh@x>");
+    EXPECT_EQ(rowCount("Message_IdxTbl"), 2);
+    EXPECT_EQ(rowCount("Message_DatTBL"), 2);
+    EXPECT_EQ(column("Message_IdxTbl", "Message_Subject", old.id, old.date).toString(), "Subject");
+    EXPECT_EQ(column("Message_DatTBL", "MailDat", old.id, old.date).toByteArray(), old.bytes);
+}
+
+TEST_F(StoreTest, BulkStoreWritesBatchAfterBatchWithTheSameStatements)
+{
+    BulkStore bulk(dm->FD_Message(), 2);
+    for (int i = 0; i < 5; ++i) {
+        MailSpec mail;
+        mail.id = QStringLiteral("<batch%1@x>").arg(i);
+        ASSERT_TRUE(bulk.add(*prepareStoredMessage(shown(mail))).ok()) << i;
+        if (bulk.batchFull()) {
+            ASSERT_TRUE(bulk.commit().ok()) << i;
+        }
+    }
+    ASSERT_TRUE(bulk.commit().ok());
+    EXPECT_EQ(rowCount("Message_IdxTbl"), 5);
+    EXPECT_EQ(rowCount("Message_DatTBL"), 5);
+}
+
+TEST(CheckStorable, RefusesWhatTheArchiveWouldRefuse)
+{
+    auto valid = [] {
+        StoredMessage m;
+        m.key = MessageKey{QStringLiteral("<a@x>"), wallClock(QDate(2025, 1, 31), QTime(14, 5, 9))};
+        m.dtype = QStringLiteral("0");
+        m.ftype = QStringLiteral("1");
+        m.fileName = QStringLiteral("a.eml");
+        m.fileExt = QStringLiteral(".eml");
+        return m;
+    };
+    EXPECT_TRUE(checkStorable(valid()).ok());
+    auto fourByteChars = [](int n) { // n characters of four UTF-8 bytes each
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QString::fromUcs4(U"\U0001F600", 1);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(StoredMessage&)> change;
+        int code; // 0: storable
+    };
+    const QList<Case> cases = {
+        {"id of 256 characters", [](StoredMessage& m) { m.key.id = QString(256, QLatin1Char('i')); }, 0},
+        {"id of 257 characters", [](StoredMessage& m) { m.key.id = QString(257, QLatin1Char('i')); }, kIndexRecordError},
+        {"sender name of 64 characters", [](StoredMessage& m) { m.senderName = QString(64, QLatin1Char('n')); }, 0},
+        {"sender name of 65 characters", [](StoredMessage& m) { m.senderName = QString(65, QLatin1Char('n')); },
+         kIndexRecordError},
+        {"receiver name of 48 four-byte characters", [&](StoredMessage& m) { m.recieveName = fourByteChars(48); }, 0},
+        {"receiver name of 49 four-byte characters (196 bytes)",
+         [&](StoredMessage& m) { m.recieveName = fourByteChars(49); }, kIndexRecordError},
+        {"subject of 257 characters", [](StoredMessage& m) { m.subject = QString(257, QLatin1Char('s')); },
+         kIndexRecordError},
+        {"two-letter type", [](StoredMessage& m) { m.dtype = QStringLiteral("12"); }, kIndexRecordError},
+        {"file name of 257 characters", [](StoredMessage& m) { m.fileName = QString(257, QLatin1Char('f')); },
+         kFileRecordError},
+        {"extension of 17 characters", [](StoredMessage& m) { m.fileExt = QString(17, QLatin1Char('e')); },
+         kFileRecordError},
+        {"no date", [](StoredMessage& m) { m.key.date = QDateTime(); }, kIndexRecordError},
+        {"year 10000", [](StoredMessage& m) { m.key.date = wallClock(QDate(10000, 1, 1), QTime(0, 0)); },
+         kIndexRecordError},
+    };
+    for (const Case& c : cases) {
+        StoredMessage m = valid();
+        c.change(m);
+        const Status s = checkStorable(m);
+        EXPECT_EQ(s.ok(), c.code == 0) << c.name;
+        if (!s.ok()) {
+            EXPECT_EQ(s.error().code, c.code) << c.name;
+        }
+    }
+}
+
 TEST_F(StoreTest, BulkStoreWithoutCommitStoresNothing)
 {
     {

@@ -1,0 +1,128 @@
+#include "BulkIndexer.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace lark::store {
+
+namespace {
+// Text waiting for the index; the archive's writer waits beyond this.
+constexpr qsizetype kQueuedTextLimit = 64 * 1024 * 1024;
+
+qsizetype textBytes(const QList<IndexedText>& texts)
+{
+    qsizetype n = 0;
+    for (const IndexedText& t : texts)
+        n += 2 * (t.subject.size() + t.sender.size() + t.body.size());
+    return n;
+}
+} // namespace
+
+struct BulkIndexer::Shared {
+    QString file;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QList<IndexedText>> queue;
+    qsizetype queuedBytes = 0;
+    bool announced = false; // or found unavailable
+    bool ending = false;
+    std::optional<Status> outcome; // set when the thread ends
+    std::thread thread;
+
+    void run()
+    {
+        SearchIndex index(file);
+        Status failed = index.open();
+        qint64 mark = 0;
+        if (failed.ok()) {
+            const Result<qint64> m = index.markPending();
+            if (m)
+                mark = *m;
+            else
+                failed = m.error();
+        }
+        {
+            std::lock_guard lock(mutex);
+            announced = true;
+        }
+        changed.notify_all();
+        for (;;) {
+            QList<IndexedText> texts;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return !queue.empty() || ending; });
+                if (queue.empty())
+                    break;
+                texts = std::move(queue.front());
+                queue.pop_front();
+                queuedBytes -= textBytes(texts);
+            }
+            changed.notify_all();
+            // Without the mark, nothing tells a later session to look: keep what can be kept.
+            if (!index.isOpen())
+                continue;
+            if (Status s = index.add(texts); !s && failed.ok())
+                failed = s;
+        }
+        if (failed.ok() && mark)
+            failed = index.clearPending(mark);
+        std::lock_guard lock(mutex);
+        outcome = failed;
+    }
+};
+
+BulkIndexer::BulkIndexer(QString indexFile) : m(std::make_unique<Shared>())
+{
+    m->file = std::move(indexFile);
+}
+
+BulkIndexer::~BulkIndexer()
+{
+    (void)finish();
+}
+
+void BulkIndexer::start()
+{
+    if (!m->thread.joinable() && !m->outcome)
+        m->thread = std::thread([this] { m->run(); });
+}
+
+void BulkIndexer::waitAnnounced()
+{
+    if (!m->thread.joinable())
+        return;
+    std::unique_lock lock(m->mutex);
+    m->changed.wait(lock, [this] { return m->announced; });
+}
+
+void BulkIndexer::add(QList<IndexedText> texts)
+{
+    if (!m->thread.joinable() || texts.isEmpty())
+        return;
+    const qsizetype bytes = textBytes(texts);
+    {
+        std::unique_lock lock(m->mutex);
+        m->changed.wait(lock, [this] { return m->queue.empty() || m->queuedBytes < kQueuedTextLimit; });
+        m->queue.push_back(std::move(texts));
+        m->queuedBytes += bytes;
+    }
+    m->changed.notify_all();
+}
+
+Status BulkIndexer::finish()
+{
+    if (m->thread.joinable()) {
+        {
+            std::lock_guard lock(m->mutex);
+            m->ending = true;
+        }
+        m->changed.notify_all();
+        m->thread.join();
+    }
+    return m->outcome.value_or(Status(makeError(QStringLiteral("the search index was not kept"))));
+}
+
+} // namespace lark::store

@@ -1,0 +1,39 @@
+#pragma once
+// The search index kept in step with a bulk store, on a thread of its own so that the archive's
+// writer never waits for it: the run is announced in the index before its first commit (a mark
+// that a crash leaves behind, so that the next use compares keys), the texts of each committed
+// batch are added as they come, and the mark goes at the end when every batch reached the index.
+#include "SearchIndex.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace lark::store {
+
+class BulkIndexer {
+public:
+    // indexFile: SearchIndex::locationFor() of the archive.
+    explicit BulkIndexer(QString indexFile);
+    ~BulkIndexer(); // ends as finish() does
+    BulkIndexer(const BulkIndexer&) = delete;
+    BulkIndexer& operator=(const BulkIndexer&) = delete;
+
+    // Starts the thread, which opens the index and announces the run.
+    void start();
+    // Waits until the run is announced (or the index turned out unavailable): the archive may
+    // commit from then on.
+    void waitAnnounced();
+    // The texts of a committed batch (waits while much text is queued).
+    void add(QList<IndexedText> texts);
+    // Adds what is queued and ends the thread. Ok when the index holds every batch handed over
+    // and the announcement is gone; otherwise the announcement stays (the error says why).
+    Status finish();
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> m;
+};
+
+} // namespace lark::store
