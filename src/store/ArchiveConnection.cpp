@@ -100,11 +100,19 @@ void ArchiveConnection::releaseSearchIndex()
     m_indexFailed = false;
 }
 
+void ArchiveConnection::discardSearchIndex()
+{
+    if (m_index)
+        m_index->discard();
+    m_index.reset();
+    m_indexFailed = true; // for this session; the next opening builds it anew
+}
+
 SearchIndex* ArchiveConnection::searchIndex()
 {
     if (m_index)
         return m_index.get();
-    if (m_indexFailed || !isOpen() || qEnvironmentVariable("LARKSPUR_SEARCH_INDEX") == QLatin1String("0"))
+    if (m_indexFailed || !isOpen())
         return nullptr;
     auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
     Status s = index->open();
@@ -119,7 +127,10 @@ SearchIndex* ArchiveConnection::searchIndex()
         }
     }
     if (!s.ok()) {
+        // This session's changes will not reach the index: it goes, and the next opening
+        // builds it from the archive.
         qWarning("%s (searches read the whole archive)", qUtf8Printable(s.errorText()));
+        index->discard();
         m_indexFailed = true;
         return nullptr;
     }

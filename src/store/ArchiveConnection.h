@@ -64,10 +64,12 @@ public:
     // The search index of this archive, in step with it (compared with the archive on its first
     // use after a crash, and on every first use for an archive on a server, which other clients
     // change too); nullptr when the connection is closed or the index cannot be used (searches
-    // then read the archive whole). Off when $LARKSPUR_SEARCH_INDEX is "0".
+    // then read the archive whole, and the index is removed: the next opening builds it anew).
     SearchIndex* searchIndex();
     // Lets go of the index (the next use opens and checks it again).
     void releaseSearchIndex();
+    // Removes the index for good in this session (it missed a change it could not record).
+    void discardSearchIndex();
 
 private:
     std::unique_ptr<SearchIndex> m_index;

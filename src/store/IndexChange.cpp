@@ -4,7 +4,8 @@
 
 namespace lark::store {
 
-IndexChange::IndexChange(ArchiveConnection& connection) : m_index(connection.searchIndex())
+IndexChange::IndexChange(ArchiveConnection& connection)
+    : m_connection(connection), m_index(connection.searchIndex())
 {
     if (!m_index)
         return;
@@ -12,7 +13,7 @@ IndexChange::IndexChange(ArchiveConnection& connection) : m_index(connection.sea
     if (mark)
         m_mark = *mark;
     else
-        m_index = nullptr; // the index cannot record the change: it is compared at its next use
+        m_unannounced = true; // settled all the same if the index lets it; given up if not
 }
 
 void IndexChange::added(const QList<IndexedText>& texts)
@@ -29,8 +30,11 @@ void IndexChange::removed(const QList<MessageKey>& keys)
 
 void IndexChange::settle()
 {
-    if (m_index && !m_failed && m_mark)
+    if (m_index && m_failed && m_unannounced)
+        m_connection.discardSearchIndex();
+    else if (m_index && !m_failed && m_mark)
         (void)m_index->clearPending(m_mark); // a mark left behind only costs a comparison
+    m_index = nullptr;
     m_mark = 0;
 }
 

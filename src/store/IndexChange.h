@@ -24,7 +24,9 @@ public:
     void settle();
 
 private:
+    ArchiveConnection& m_connection;
     SearchIndex* m_index = nullptr;
+    bool m_unannounced = false;
     qint64 m_mark = 0;
     bool m_failed = false;
 };

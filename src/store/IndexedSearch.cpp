@@ -42,10 +42,15 @@ CandidateRows candidateRows(const QSet<QString>& ids)
     return {{}, QStringLiteral("(") + lists.join(QStringLiteral(" union all ")) + QStringLiteral(") CANDIDATES")};
 }
 
+bool searchesUseIndex()
+{
+    return qEnvironmentVariable("LARKSPUR_SEARCH_INDEX") != QLatin1String("0");
+}
+
 SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index)
 {
     SqlCondition c = sqlCondition(criteria);
-    if (!index)
+    if (!index || !searchesUseIndex())
         return c;
     const CandidatePlan plan = candidatePlan(criteria);
     if (!plan.narrows())

@@ -27,6 +27,10 @@ struct CandidateRows {
 };
 CandidateRows candidateRows(const QSet<QString>& ids);
 
+// False when $LARKSPUR_SEARCH_INDEX is "0": searches then read the archive whole (to compare
+// with); stores and deletes keep the index in step all the same.
+bool searchesUseIndex();
+
 // sqlCondition(criteria), narrowed by index when it can narrow it (index may be null).
 SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index);
 

@@ -151,10 +151,23 @@ Status SearchIndex::open()
         // made again (and filled by the comparison with the archive).
         if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT))
             return s;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_file + QLatin1String(suffix));
+        removeFiles();
     }
     return failure(QStringLiteral("open"));
+}
+
+void SearchIndex::removeFiles()
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(m_file + QLatin1String(suffix));
+}
+
+void SearchIndex::discard()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    removeFiles();
 }
 
 Result<qint64> SearchIndex::markPending()

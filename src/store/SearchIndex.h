@@ -49,6 +49,9 @@ public:
     // (or is damaged) is replaced by an empty one.
     Status open();
     bool isOpen() const { return m_db != nullptr; }
+    // Closes the index and removes its file: for an index that missed a change it could not
+    // even record. The next use builds it from the archive.
+    void discard();
     QString file() const { return m_file; }
 
     // Announces a change of the archive; the returned mark is cleared once the index holds it.
@@ -80,6 +83,7 @@ public:
 
 private:
     Status exec(const char* sql);
+    void removeFiles();
     Status createTables();
     Error failure(const QString& what) const;
     QString m_file;
