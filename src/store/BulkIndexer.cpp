@@ -37,13 +37,15 @@ struct BulkIndexer::Shared {
         SearchIndex index(file);
         Status failed = index.open();
         qint64 mark = 0;
-        if (failed.ok()) {
-            const Result<qint64> m = index.markPending();
-            if (m)
-                mark = *m;
-            else
-                failed = m.error();
+        if (!failed.ok()) {
+            // The run's messages would not reach it: it goes, and the next opening builds it
+            // from the archive.
+            index.discard();
+        } else if (const Result<qint64> m = index.markPending(); m) {
+            mark = *m;
         }
+        // Without a mark nothing would tell a later session that the run was incomplete: the
+        // batches are added all the same, and the index goes when one of them fails.
         {
             std::lock_guard lock(mutex);
             announced = true;
@@ -61,11 +63,14 @@ struct BulkIndexer::Shared {
                 queuedBytes -= textBytes(texts);
             }
             changed.notify_all();
-            // Without the mark, nothing tells a later session to look: keep what can be kept.
             if (!index.isOpen())
                 continue;
-            if (Status s = index.add(texts); !s && failed.ok())
-                failed = s;
+            if (Status s = index.add(texts); !s) {
+                if (failed.ok())
+                    failed = s;
+                if (!mark)
+                    index.discard();
+            }
         }
         if (failed.ok() && mark)
             failed = index.clearPending(mark);

@@ -3,6 +3,8 @@
 // writer never waits for it: the run is announced in the index before its first commit (a mark
 // that a crash leaves behind, so that the next use compares keys), the texts of each committed
 // batch are added as they come, and the mark goes at the end when every batch reached the index.
+// An index that cannot be opened, or that misses a batch without a mark to say so, is removed:
+// the next opening builds it from the archive.
 #include "SearchIndex.h"
 
 #include <QList>

@@ -34,11 +34,6 @@ struct Chunk {
     std::vector<Item> items;
     qsizetype bytes = 0;
 };
-
-bool indexWanted()
-{
-    return qEnvironmentVariable("LARKSPUR_SEARCH_INDEX") != QLatin1String("0");
-}
 } // namespace
 
 struct BulkPipeline::Shared {
@@ -88,7 +83,7 @@ struct BulkPipeline::Shared {
         ArchiveConnection connection;
         connection.setParameters(host, path);
         const Status s = connection.open();
-        if (s.ok() && indexWanted()) {
+        if (s.ok()) {
             indexer = std::make_unique<BulkIndexer>(SearchIndex::locationFor(connection.server(), connection.databasePath()));
             indexer->start();
         }

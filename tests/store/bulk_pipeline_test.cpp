@@ -6,6 +6,8 @@
 #include "store/IndexQuery.h"
 #include "store/SearchIndex.h"
 
+#include <QDir>
+
 using namespace lark;
 using namespace lark::store;
 
@@ -58,6 +60,26 @@ TEST_F(BulkPipelineTest, StoresEveryMessageInOrderAcrossBatches)
               QByteArray("Subject: p\r\n\r\nbody 7\r\n"));
 }
 
+TEST_F(BulkPipelineTest, MessagesOfManyChunksAreStoredInOrder)
+{
+    constexpr int kMessages = 150; // a few chunks, and batches that end inside them
+    BulkPipeline pipeline(QString(), dbPath, 7);
+    ASSERT_TRUE(pipeline.start().ok());
+    QList<BulkOutcome> outcomes;
+    for (int i = 0; i < kMessages; ++i) {
+        pipeline.add(QStringLiteral("f%1").arg(i), message(i));
+        outcomes += pipeline.takeOutcomes();
+    }
+    outcomes += pipeline.finish();
+    ASSERT_EQ(outcomes.size(), kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+        EXPECT_EQ(outcomes[i].file, QStringLiteral("f%1").arg(i));
+        EXPECT_TRUE(outcomes[i].status.ok()) << i;
+    }
+    EXPECT_EQ(rowCount(QStringLiteral("Message_IdxTbl")), kMessages);
+    EXPECT_EQ(rowCount(QStringLiteral("Message_DatTBL")), kMessages);
+}
+
 TEST_F(BulkPipelineTest, TheSearchIndexHoldsExactlyTheCommittedMessages)
 {
     QStringList storedKeys;
@@ -96,6 +118,21 @@ TEST_F(BulkPipelineTest, TheSearchIndexHoldsExactlyTheCommittedMessages)
     };
     EXPECT_EQ(candidates(QStringLiteral("zebra3quill")), QSet<QString>{QStringLiteral("<p3@x>")});
     EXPECT_TRUE(candidates(QStringLiteral("zebra2quill")).isEmpty());
+}
+
+TEST_F(BulkPipelineTest, AnIndexThatCannotBeOpenedLeavesTheStoreWholeAndIsReported)
+{
+    ASSERT_TRUE(QDir().mkpath(SearchIndex::locationFor(QString(), dbPath))); // a folder, not an index
+    BulkPipeline pipeline(QString(), dbPath, 2);
+    ASSERT_TRUE(pipeline.start().ok());
+    for (int i = 0; i < 3; ++i)
+        pipeline.add(QStringLiteral("f%1").arg(i), message(i));
+    const QList<BulkOutcome> outcomes = pipeline.finish();
+    ASSERT_EQ(outcomes.size(), 3);
+    for (const BulkOutcome& o : outcomes)
+        EXPECT_TRUE(o.status.ok()) << o.file.toStdString();
+    EXPECT_EQ(rowCount(QStringLiteral("Message_IdxTbl")), 3);
+    EXPECT_FALSE(pipeline.searchIndexStatus().ok());
 }
 
 TEST_F(BulkPipelineTest, AnArchiveThatCannotBeOpenedIsReportedAtStart)
