@@ -58,9 +58,15 @@ struct BulkIndexer::Shared {
                 changed.wait(lock, [this] { return !queue.empty() || ending; });
                 if (queue.empty())
                     break;
+                // Batches that queued up while the index wrote go in one transaction: fewer
+                // commits and fewer segments of the full-text tables to merge later.
                 texts = std::move(queue.front());
                 queue.pop_front();
-                queuedBytes -= textBytes(texts);
+                while (!queue.empty()) {
+                    texts += std::move(queue.front());
+                    queue.pop_front();
+                }
+                queuedBytes = 0;
             }
             changed.notify_all();
             if (!index.isOpen())
