@@ -208,6 +208,14 @@ Result<bool> SearchIndex::needsCompare()
     return st.int64(0) > 0 || st.int64(1) == 0;
 }
 
+Result<bool> SearchIndex::isFilled()
+{
+    Statement st(m_db, "select count(*) from state where name = 'filled'");
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return failure(QStringLiteral("state"));
+    return st.int64(0) > 0;
+}
+
 Result<qint64> SearchIndex::lastMark()
 {
     Statement st(m_db, "select coalesce(max(mark), 0) from pending");
