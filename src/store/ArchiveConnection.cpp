@@ -100,6 +100,14 @@ void ArchiveConnection::releaseSearchIndex()
     m_indexFailed = false;
 }
 
+qint64 ArchiveConnection::archiveSize() const
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("select count(*) from Message_IdxTbl")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
 void ArchiveConnection::discardSearchIndex()
 {
     if (m_index)
@@ -116,6 +124,14 @@ SearchIndex* ArchiveConnection::searchIndex()
         return nullptr;
     auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
     Status s = index->open();
+    const Result<bool> filled = s.ok() ? index->isFilled() : Result<bool>(false);
+    if (s.ok() && filled.ok() && !*filled && archiveSize() > kLargestFirstFill) {
+        // Filling it would hold up the store or search that asked for it by a minute or more.
+        qWarning("the search index of this archive is not built yet: \"larkspurctl reindex\" builds it "
+                 "(searches read the whole archive meanwhile)");
+        m_indexFailed = true;
+        return nullptr;
+    }
     if (s.ok()) {
         const Result<bool> compare = index->needsCompare();
         if (!compare)

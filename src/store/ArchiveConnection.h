@@ -68,10 +68,14 @@ public:
     SearchIndex* searchIndex();
     // Lets go of the index (the next use opens and checks it again).
     void releaseSearchIndex();
+    // An index never filled is filled at its first use up to this many messages; beyond, it is
+    // left to "larkspurctl reindex" and searches read the archive whole.
+    static constexpr qint64 kLargestFirstFill = 20000;
     // Removes the index for good in this session (it missed a change it could not record).
     void discardSearchIndex();
 
 private:
+    qint64 archiveSize() const;
     std::unique_ptr<SearchIndex> m_index;
     bool m_indexFailed = false;
     QString m_name;

@@ -5,9 +5,9 @@
 namespace lark::store {
 
 namespace {
-// More trigrams than this per run narrow no further in practice; a long pasted line stays a
-// short expression.
-constexpr int kMaxGramsPerRun = 24;
+// Characters of a run looked up: more narrow no further in practice, and a long pasted line
+// stays a short expression.
+constexpr int kMaxRunPoints = 32;
 
 bool isBodyBlank(QChar c)
 {
@@ -63,28 +63,25 @@ QStringList bodyLineRuns(const QString& line)
 
 QString trigramExpression(const QStringList& runs, const QString& column)
 {
-    QStringList grams;
+    QStringList phrases;
     QSet<QString> seen;
     for (const QString& run : runs) {
-        const QList<uint> points = run.toUcs4();
-        const qsizetype windows = points.size() - kIndexGram + 1;
-        if (windows <= 0)
+        QList<uint> points = run.toUcs4();
+        if (points.size() < kIndexGram)
             continue;
-        // Evenly spread over the run when it has more windows than are taken.
-        const qsizetype taken = std::min<qsizetype>(windows, kMaxGramsPerRun);
-        for (qsizetype k = 0; k < taken; ++k) {
-            const qsizetype at = taken == windows ? k : k * (windows - 1) / (taken - 1);
-            const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + at), kIndexGram);
-            const QString key = gram.toCaseFolded();
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            grams << quoted(gram);
-        }
+        // A long pasted run is looked up by its beginning: what contains the run contains that.
+        if (points.size() > kMaxRunPoints)
+            points.resize(kMaxRunPoints);
+        const QString phrase = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+        const QString key = phrase.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        phrases << quoted(phrase);
     }
-    if (grams.isEmpty())
+    if (phrases.isEmpty())
         return {};
-    const QString all = grams.join(QStringLiteral(" AND "));
+    const QString all = phrases.join(QStringLiteral(" AND "));
     return column.isEmpty() ? all : column + QStringLiteral(" : (") + all + QLatin1Char(')');
 }
 

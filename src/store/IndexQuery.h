@@ -1,8 +1,8 @@
 #pragma once
 // What the search index can narrow a search to: the literal runs of the subject and sender
 // patterns and of the body lines, as full-text expressions over character trigrams. A message
-// that matches the search contains every literal run of each pattern, so it contains every
-// trigram of those runs: the expressions select a superset of the matches, never less.
+// that matches the search contains every literal run of each pattern, letter case aside: the
+// expressions select a superset of the matches, never less.
 #include "SearchFilter.h"
 
 #include <QList>
@@ -33,9 +33,9 @@ inline constexpr int kIndexGram = 3;
 QStringList patternRuns(const QString& pattern);
 QStringList bodyLineRuns(const QString& line);
 
-// The expression that every text containing all runs matches: the AND of the runs' trigrams
-// (letter case is folded by the index), limited to column when it is not empty. Empty when no
-// run is long enough.
+// The expression that every text containing all runs matches: the AND of the runs long enough
+// for the index, each a phrase of its trigrams (letter case is folded by the index), limited to
+// column when it is not empty. Empty when no run is long enough.
 QString trigramExpression(const QStringList& runs, const QString& column = {});
 
 CandidatePlan candidatePlan(const SearchCriteria& criteria);

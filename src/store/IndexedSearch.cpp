@@ -42,6 +42,17 @@ CandidateRows candidateRows(const QSet<QString>& ids)
     return {{}, QStringLiteral("(") + lists.join(QStringLiteral(" union all ")) + QStringLiteral(") CANDIDATES")};
 }
 
+int candidateLimit(const CandidatePlan& plan, qint64 archiveSize)
+{
+    bool body = false;
+    for (const IndexTerm& t : plan.allOf)
+        body = body || t.table == IndexTerm::Bodies;
+    // Fetching a candidate by its id costs about 30 times what checking a subject costs in a
+    // scan, and about 8 times what checking a body costs.
+    const qint64 share = archiveSize / (body ? 8 : 30);
+    return int(std::clamp<qint64>(share, kIdsPerList, kMaxIndexCandidates));
+}
+
 bool searchesUseIndex()
 {
     return qEnvironmentVariable("LARKSPUR_SEARCH_INDEX") != QLatin1String("0");
@@ -55,7 +66,10 @@ SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index
     const CandidatePlan plan = candidatePlan(criteria);
     if (!plan.narrows())
         return c;
-    const Result<QSet<QString>> ids = index->candidateIds(plan, kMaxIndexCandidates);
+    const Result<qint64> size = index->size();
+    if (!size)
+        return c;
+    const Result<QSet<QString>> ids = index->candidateIds(plan, candidateLimit(plan, *size));
     if (!ids)
         return c; // too many candidates, or the index failed: the archive is read whole
     const CandidateRows rows = candidateRows(*ids);

@@ -2,6 +2,7 @@
 // The search's condition narrowed by the search index: the filter's own condition, and the
 // message ids the index found as candidates. The archive checks every candidate with the full
 // condition, so the rows are exactly those of the filter alone.
+#include "IndexQuery.h"
 #include "SearchFilter.h"
 
 #include <QSet>
@@ -26,6 +27,11 @@ struct CandidateRows {
     QString source;
 };
 CandidateRows candidateRows(const QSet<QString>& ids);
+
+// The most candidates worth fetching by id for plan in an archive of archiveSize messages
+// (a share of it that is smaller for subject and sender alone, which a scan checks cheaply;
+// never below one list, never above kMaxIndexCandidates). Beyond it the archive is read whole.
+int candidateLimit(const CandidatePlan& plan, qint64 archiveSize);
 
 // False when $LARKSPUR_SEARCH_INDEX is "0": searches then read the archive whole (to compare
 // with); stores and deletes keep the index in step all the same.

@@ -48,7 +48,7 @@ Result<QString> listOutput(MessageListModel& model, const std::optional<SearchCr
                            const SortOrder& order, bool json, bool withBody)
 {
     model.close();
-    model.setBodyMode(withBody ? BodyMode::Full : BodyMode::Prefix);
+    model.setBodyMode(withBody ? BodyMode::Full : BodyMode::None);
     (void)model.setSort(order);
     if (filter)
         (void)model.setFilter(*filter);

@@ -51,7 +51,9 @@ QString displayText(const QString& value, ListField field)
 QString listQuerySql(BodyMode mode, const QString& where, const SortOrder& order, const QString& from)
 {
     QString sql = QStringLiteral("select ") + kColumns
-                  + (mode == BodyMode::Full ? QStringLiteral("MAILBODY") : bodyPrefixSql())
+                  + (mode == BodyMode::Full   ? QStringLiteral("MAILBODY")
+                     : mode == BodyMode::None ? QStringLiteral("CAST(NULL AS VARCHAR(1))")
+                                              : bodyPrefixSql())
                   + QStringLiteral(" from ") + from;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;

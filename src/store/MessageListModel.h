@@ -34,7 +34,9 @@ struct ListRow {
     const QString& value(ListField f) const { return values[static_cast<int>(f)]; }
 };
 
-enum class BodyMode { Prefix, Full };
+// What the list reads of MAILBODY: its first characters (the grid's column), all of it, or
+// nothing (an output that shows no body).
+enum class BodyMode { Prefix, Full, None };
 
 // Characters of MAILBODY the list reads per row in BodyMode::Prefix.
 inline constexpr int kBodyPrefixLength = 256;

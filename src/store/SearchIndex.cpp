@@ -15,15 +15,20 @@ namespace {
 // of the text tables whose key went (deleted or replaced messages) are never selected again
 // and disappear with the next rebuild: the tables keep no text of their own (content='').
 // pending: changes of the archive announced and not yet settled; state: "filled" once the
-// index was compared with the archive.
+// index was compared with the archive. The text tables keep the positions of the trigrams, so
+// that a literal run is looked up as a whole (a phrase of its trigrams), not as trigrams that
+// may lie anywhere in the text.
 const char* const kSchema = R"(
 create table if not exists keys(rowid integer primary key autoincrement, id text not null, date text not null,
                                 unique(id, date));
 create table if not exists pending(mark integer primary key autoincrement, at text);
 create table if not exists state(name text primary key, value text);
-create virtual table if not exists heads using fts5(subject, sender, content='', tokenize='trigram', detail=column);
-create virtual table if not exists bodies using fts5(body, content='', tokenize='trigram', detail=none);
+create virtual table if not exists heads using fts5(subject, sender, content='', tokenize='trigram');
+create virtual table if not exists bodies using fts5(body, content='', tokenize='trigram');
 )";
+// The layout above; a file of another layout is made again.
+constexpr int kFormat = 2;
+constexpr int kOtherFormat = 3; // error code
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -122,7 +127,15 @@ Status SearchIndex::createTables()
         return s;
     if (Status s = exec("pragma synchronous=full"); !s)
         return s;
-    return exec(kSchema);
+    Statement version(m_db, "pragma user_version");
+    if (!version.ok() || version.step() != SQLITE_ROW)
+        return failure(QStringLiteral("format"));
+    const qint64 format = version.int64(0);
+    if (format != 0 && format != kFormat)
+        return makeError(QStringLiteral("search index %1: format %2").arg(m_file).arg(format), kOtherFormat);
+    if (Status s = exec(kSchema); !s)
+        return s;
+    return format == kFormat ? Status() : exec("pragma user_version = 2");
 }
 
 Status SearchIndex::open()
@@ -147,9 +160,9 @@ Status SearchIndex::open()
         const int code = sqlite3_errcode(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        // Not an index, or a damaged one: it holds nothing the archive does not, so it is
+        // Not an index, a damaged one or one of another layout: it holds nothing the archive does not, so it is
         // made again (and filled by the comparison with the archive).
-        if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT))
+        if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT && s.error().code != kOtherFormat))
             return s;
         removeFiles();
     }
@@ -193,6 +206,14 @@ Result<bool> SearchIndex::needsCompare()
     if (!st.ok() || st.step() != SQLITE_ROW)
         return failure(QStringLiteral("state"));
     return st.int64(0) > 0 || st.int64(1) == 0;
+}
+
+Result<bool> SearchIndex::isFilled()
+{
+    Statement st(m_db, "select count(*) from state where name = 'filled'");
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return failure(QStringLiteral("state"));
+    return st.int64(0) > 0;
 }
 
 Result<qint64> SearchIndex::lastMark()

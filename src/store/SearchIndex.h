@@ -60,6 +60,8 @@ public:
     // Whether a change was announced and never settled (or the index was never filled from
     // the archive): the keys must be compared before the index can be trusted.
     Result<bool> needsCompare();
+    // Whether the index was ever filled from the archive.
+    Result<bool> isFilled();
     // The newest mark (0 without any).
     Result<qint64> lastMark();
     // Declares the index in step with the archive as it was when lastMark() returned upTo:

@@ -31,17 +31,16 @@ TEST(IndexQuery, RunsAndTrigramExpressions)
         QString column, expected;
     } rows[] = {
         {{"ab", "c"}, {}, {}}, // nothing long enough
-        {{"Abcd"}, {}, "\"Abc\" AND \"bcd\""},
-        {{"abcABC"}, {}, "\"abc\" AND \"bcA\" AND \"cAB\""}, // "ABC" folds to "abc": asked once
+        {{"Abcd", "ab"}, {}, "\"Abcd\""},
+        {{"abc", "xyz", "ABC"}, {}, "\"abc\" AND \"xyz\""}, // "ABC" folds to "abc": asked once
         {{"テスト"}, "subject", "subject : (\"テスト\")"},
-        {{"a\"bc"}, {}, "\"a\"\"b\" AND \"\"\"bc\""},
+        {{"a\"bc"}, {}, "\"a\"\"bc\""},
         {{QString::fromUtf16(u"\U0001D49C\U0001D49D\U0001D49E")}, {}, QString::fromUtf16(u"\"\U0001D49C\U0001D49D\U0001D49E\"")},
+        // a long pasted run is looked up by its beginning
+        {{QString(500, QLatin1Char('x')) + QStringLiteral("yz")}, {}, QLatin1Char('"') + QString(32, QLatin1Char('x')) + QLatin1Char('"')},
     };
     for (const Row& r : rows)
         EXPECT_EQ(trigramExpression(r.runs, r.column), r.expected) << r.runs.join('|').toStdString();
-
-    // A long line is asked with a bounded number of trigrams.
-    EXPECT_LE(trigramExpression({QString(500, QLatin1Char('x')) + QStringLiteral("yz")}).count(QStringLiteral(" AND ")), 24);
 }
 
 TEST(IndexQuery, CandidatePlans)
@@ -182,6 +181,26 @@ TEST_F(SearchIndexTest, SearchesFindTheSameRowsWithAndWithoutTheIndex)
         EXPECT_EQ(idsOf(plain), c.expected);
         EXPECT_EQ(idsOf(narrowed), c.expected);
     }
+}
+
+TEST_F(SearchIndexTest, CandidatesHoldEachRunWhole)
+{
+    test::MailSpec m;
+    m.id = QStringLiteral("m8");
+    m.date = QStringLiteral("2025/01/08 10:00:00");
+    m.body = QStringLiteral("Instruct action"); // every trigram of "instruction", apart
+    m.fileName = QStringLiteral("m8.eml");
+    store(m);
+    auto candidates = [this](const QString& line) {
+        SearchCriteria c;
+        c.bodyLines = {line};
+        const Result<QSet<QString>> ids = index()->candidateIds(candidatePlan(c), 100);
+        EXPECT_TRUE(ids.ok());
+        return ids ? std::set<QString>(ids->cbegin(), ids->cend()) : std::set<QString>{};
+    };
+    EXPECT_EQ(candidates(QStringLiteral("instruction")), std::set<QString>{});
+    EXPECT_EQ(candidates(QStringLiteral("INSTRUCT")), std::set<QString>{"m8"});
+    EXPECT_EQ(candidates(QStringLiteral("line moved")), std::set<QString>{"m3"});
 }
 
 TEST_F(SearchIndexTest, ManyCandidatesGoThroughAUnionOfShortLists)
