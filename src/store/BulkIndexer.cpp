@@ -21,8 +21,29 @@ qsizetype textBytes(const QList<IndexedText>& texts)
 }
 } // namespace
 
+// An index that was never filled, holds nothing and announces no change is in step with an
+// empty archive.
+Status declareEmptyInStep(SearchIndex& index)
+{
+    const Result<bool> filled = index.isFilled();
+    if (!filled)
+        return filled.error();
+    if (*filled)
+        return {};
+    const Result<qint64> size = index.size();
+    const Result<qint64> last = index.lastMark();
+    if (!size)
+        return size.error();
+    if (!last)
+        return last.error();
+    if (*size != 0 || *last != 0)
+        return {};
+    return index.setInStep(0);
+}
+
 struct BulkIndexer::Shared {
     QString file;
+    bool archiveEmpty = false;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<QList<IndexedText>> queue;
@@ -37,6 +58,8 @@ struct BulkIndexer::Shared {
         SearchIndex index(file);
         Status failed = index.open();
         qint64 mark = 0;
+        if (failed.ok() && archiveEmpty)
+            failed = declareEmptyInStep(index);
         if (!failed.ok()) {
             // The run's messages would not reach it: it goes, and the next opening builds it
             // from the archive.
@@ -95,8 +118,9 @@ BulkIndexer::~BulkIndexer()
     (void)finish();
 }
 
-void BulkIndexer::start()
+void BulkIndexer::start(bool archiveEmpty)
 {
+    m->archiveEmpty = archiveEmpty;
     if (!m->thread.joinable() && !m->outcome)
         m->thread = std::thread([this] { m->run(); });
 }

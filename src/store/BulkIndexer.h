@@ -22,8 +22,10 @@ public:
     BulkIndexer(const BulkIndexer&) = delete;
     BulkIndexer& operator=(const BulkIndexer&) = delete;
 
-    // Starts the thread, which opens the index and announces the run.
-    void start();
+    // Starts the thread, which opens the index and announces the run. archiveEmpty: the archive
+    // held no message when the run began, so an empty index that was never filled is in step
+    // with it and is declared so (a big first run then needs no comparison or rebuild).
+    void start(bool archiveEmpty = false);
     // Waits until the run is announced (or the index turned out unavailable): the archive may
     // commit from then on.
     void waitAnnounced();

@@ -4,6 +4,9 @@
 #include "BulkIndexer.h"
 #include "StoreOperation.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -34,6 +37,13 @@ struct Chunk {
     std::vector<Item> items;
     qsizetype bytes = 0;
 };
+
+bool archiveIsEmpty(ArchiveConnection& connection)
+{
+    QSqlQuery q(connection.database());
+    q.setForwardOnly(true);
+    return q.exec(QStringLiteral("select first 1 1 from Message_IdxTbl")) && !q.next() && !q.lastError().isValid();
+}
 } // namespace
 
 struct BulkPipeline::Shared {
@@ -85,7 +95,7 @@ struct BulkPipeline::Shared {
         const Status s = connection.open();
         if (s.ok()) {
             indexer = std::make_unique<BulkIndexer>(SearchIndex::locationFor(connection.server(), connection.databasePath()));
-            indexer->start();
+            indexer->start(archiveIsEmpty(connection));
         }
         {
             std::lock_guard lock(mutex);

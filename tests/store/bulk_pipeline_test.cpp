@@ -7,6 +7,7 @@
 #include "store/SearchIndex.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace lark;
 using namespace lark::store;
@@ -106,8 +107,10 @@ TEST_F(BulkPipelineTest, TheSearchIndexHoldsExactlyTheCommittedMessages)
     const Result<QSet<QString>> keys = index.keys();
     ASSERT_TRUE(keys.ok());
     EXPECT_EQ(*keys, QSet<QString>(storedKeys.begin(), storedKeys.end()));
-    // The run's announcement went with its end.
+    // The run's announcement went with its end; the archive was empty before the run, so the
+    // index is in step without a comparison.
     EXPECT_EQ(*index.lastMark(), 0);
+    EXPECT_FALSE(*index.needsCompare());
 
     auto candidates = [&](const QString& word) {
         CandidatePlan plan;
@@ -118,6 +121,27 @@ TEST_F(BulkPipelineTest, TheSearchIndexHoldsExactlyTheCommittedMessages)
     };
     EXPECT_EQ(candidates(QStringLiteral("zebra3quill")), QSet<QString>{QStringLiteral("<p3@x>")});
     EXPECT_TRUE(candidates(QStringLiteral("zebra2quill")).isEmpty());
+}
+
+TEST_F(BulkPipelineTest, ANewIndexBesideAFilledArchiveIsComparedAtItsNextUse)
+{
+    auto run = [&](int from, int to) {
+        BulkPipeline pipeline(QString(), dbPath, 2);
+        ASSERT_TRUE(pipeline.start().ok());
+        for (int i = from; i < to; ++i)
+            pipeline.add(QStringLiteral("f%1").arg(i), message(i));
+        for (const BulkOutcome& o : pipeline.finish())
+            EXPECT_TRUE(o.status.ok()) << o.file.toStdString();
+    };
+    run(0, 3);
+    const QString file = SearchIndex::locationFor(QString(), dbPath);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    run(3, 5); // the index now lacks the first three
+    SearchIndex index(file);
+    ASSERT_TRUE(index.open().ok());
+    EXPECT_EQ(*index.size(), 2);
+    EXPECT_TRUE(*index.needsCompare());
 }
 
 TEST_F(BulkPipelineTest, AnIndexThatCannotBeOpenedLeavesTheStoreWholeAndIsReported)
