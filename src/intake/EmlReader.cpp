@@ -94,7 +94,7 @@ void EmlReader::ReadEmlFile(const QString& path)
     });
     std::shared_ptr<MimeMessage> msg = MimeMessage::fromBytes(m_fileBytes);
     m_display.IdMessage1 = msg;
-    {
+    if (fillSourceMemos) {
         const SourceMemos memos = sourceMemos(sourceMemo(m_fileBytes), msg->headerCount());
         m_display.setMemos(memos.memo1, memos.memo2);
     }

@@ -30,6 +30,8 @@ public:
     // Whether the attachment list's icons and type names are looked up (not when nothing shows
     // the list).
     bool listIcons = true;
+    // Whether the source memos (Memo1, Memo2) are filled (not when nothing shows them).
+    bool fillSourceMemos = true;
 
     // Whether the bytes of the file last read are kept for takeFileBytes() (the store takes
     // them instead of reading the file again); otherwise they go when the reading ends.
