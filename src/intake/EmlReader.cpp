@@ -95,8 +95,9 @@ void EmlReader::ReadEmlFile(const QString& path)
     std::shared_ptr<MimeMessage> msg = MimeMessage::fromBytes(m_fileBytes);
     m_display.IdMessage1 = msg;
     if (fillSourceMemos) {
-        const SourceMemos memos = sourceMemos(sourceMemo(m_fileBytes), msg->headerCount());
-        m_display.setMemos(memos.memo1, memos.memo2);
+        const SourceMemo memo = sourceMemo(m_fileBytes);
+        const SourceMemos memos = sourceMemos(memo, msg->headerCount());
+        m_display.setMemos(memos.memo1, memos.memo2, memo.isCut() ? m_fileBytes : QByteArray());
     }
     m_wasMailData = msg->isMessage() || msg->headerBlock().contains(kBegin);
 

@@ -108,6 +108,10 @@ TEST(LeanReader, AHugeSourceIsShownAsABoundedPrefixWithTheNoteButTheTextWhole)
         EXPECT_EQ(display.Memo2, memo2);
         EXPECT_EQ(display.editorLines().size(), bodyLines); // the message itself is not cut
         EXPECT_EQ(display.editorLines().last(), QString::number(1000000 + bodyLines - 1));
+        // A message saved from the memo (its file gone) is the whole file all the same.
+        EXPECT_TRUE(display.memo1Text() == splitLines(QString::fromUtf8(raw)).join(QLatin1Char('\n')));
+        session.reader.ClearMsgDisp();
+        EXPECT_TRUE(display.memo1Text().isEmpty());
     }
 }
 
