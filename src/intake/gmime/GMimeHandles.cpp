@@ -1,14 +1,35 @@
 #include "GMimeHandles.h"
 
+#include <iconv.h>
+
 #include <limits>
 #include <mutex>
 
 namespace lark::intake::gm {
 
+namespace {
+
+// The conversions the reading runs for nearly every Japanese message, opened once and never
+// closed: the C library unloads a conversion module when its last descriptor closes, so
+// without this every message loaded the same modules again (a tenth of a stored message's
+// reading).
+void keepConversionModulesLoaded()
+{
+    for (const char* charset : {"CP932", "SHIFT_JIS", "EUC-JP", "ISO-2022-JP", "ISO-8859-1", "WINDOWS-1252"}) {
+        const iconv_t cd = iconv_open("UTF-8", charset);
+        (void)cd; // kept for the process's lifetime on purpose
+    }
+}
+
+} // namespace
+
 void ensureGMime()
 {
     static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
+    std::call_once(once, [] {
+        g_mime_init();
+        keepConversionModulesLoaded();
+    });
 }
 
 GMimeParserOptions* parserOptions()
