@@ -91,6 +91,7 @@ int cmdStore(CliContext& ctx, const QStringList& argsIn)
         // file type column then tells it from .eml files.
         intake::HeadlessReadOptions options;
         options.anyExtension = true;
+        options.keepMailBytes = true;
         intake::HeadlessReadResult read = intake::readMailFile(app, file, options);
         if (!read.readable) {
             QString reason = read.error;

@@ -5,6 +5,7 @@
 #include "HtmlPage.h"
 #include "IntakeTexts.h"
 #include "MessageDate.h"
+#include "SourceMemo.h"
 #include "TextCodec.h"
 #include "platform/Delay.h"
 #include "shell/ModeWord.h"
@@ -80,20 +81,23 @@ void EmlReader::ReadEmlFile(const QString& path)
     if (auto details = m_display.fileDetails(1))
         details->Clear();
 
-    // 4. load (a failure is not reported: the reading goes on with an empty message)
+    // 4. load (a failure is not reported: the reading goes on with an empty message). The file
+    // is read once: the parser, the source memos and the store take these bytes.
     QString error;
-    std::shared_ptr<MimeMessage> msg = MimeMessage::fromFile(path, &error);
-    if (!msg) {
+    std::optional<QByteArray> bytes = readMessageFile(path, &error);
+    if (!bytes)
         m_loadError = error;
-        msg = MimeMessage::fromBytes({});
-    }
+    m_fileBytes = bytes ? std::move(*bytes) : QByteArray();
+    const auto dropBytes = qScopeGuard([this] {
+        if (!keepFileBytes)
+            m_fileBytes = QByteArray();
+    });
+    std::shared_ptr<MimeMessage> msg = MimeMessage::fromBytes(m_fileBytes);
     m_display.IdMessage1 = msg;
-    {
-        QFile f(path);
-        QStringList whole;
-        if (f.open(QIODevice::ReadOnly))
-            whole = splitLines(QString::fromUtf8(f.readAll()));
-        m_display.setMemos(whole, whole.mid(msg->headerCount()));
+    if (fillSourceMemos) {
+        const SourceMemo memo = sourceMemo(m_fileBytes);
+        const SourceMemos memos = sourceMemos(memo, msg->headerCount());
+        m_display.setMemos(memos.memo1, memos.memo2, memo.isCut() ? m_fileBytes : QByteArray());
     }
     m_wasMailData = msg->isMessage() || msg->headerBlock().contains(kBegin);
 
@@ -242,7 +246,10 @@ bool EmlReader::readSinglePart(const MimeMessage& msg, const QString& path, bool
         armored << QString();
         armored << msg.bodyLines();
         m_ctx.JISFlg = armorNamesJis(header, beginLine);
-        const bool goOn = m_gpg.displayDecrypt(GpgDecryption::Variant::ArmoredFile, armored, m_display.Memo1, path,
+        // Shown as it is when it cannot be decrypted: every line of the file (the memo may hold
+        // only its start).
+        const QStringList whole = splitLines(QString::fromUtf8(m_fileBytes));
+        const bool goOn = m_gpg.displayDecrypt(GpgDecryption::Variant::ArmoredFile, armored, whole, path,
                                                m_ctx.JISFlg);
         m_decryptFailure = m_gpg.lastDisplayFailure();
         return goOn;

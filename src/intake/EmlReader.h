@@ -8,7 +8,10 @@
 #include "shell/AppContext.h"
 
 #include <QObject>
+#include <QByteArray>
 #include <QString>
+
+#include <utility>
 
 namespace lark::intake {
 
@@ -27,6 +30,13 @@ public:
     // Whether the attachment list's icons and type names are looked up (not when nothing shows
     // the list).
     bool listIcons = true;
+    // Whether the source memos (Memo1, Memo2) are filled (not when nothing shows them).
+    bool fillSourceMemos = true;
+
+    // Whether the bytes of the file last read are kept for takeFileBytes() (the store takes
+    // them instead of reading the file again); otherwise they go when the reading ends.
+    bool keepFileBytes = false;
+    QByteArray takeFileBytes() { return std::exchange(m_fileBytes, {}); }
 
     // About the last ReadEmlFile: the file could not be read (text says why), or it was read but
     // holds no mail headers and no armored message.
@@ -47,6 +57,7 @@ private:
     GpgDecryption& m_gpg;
     TnefExtraction& m_tnef;
     QString m_path;
+    QByteArray m_fileBytes; // the file as read (during a reading, or kept for the store)
     double m_zoom = 0.7;
     QString m_loadError;
     bool m_wasMailData = false;

@@ -86,10 +86,13 @@ HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, con
         return result;
     }
 
-    QDir().mkpath(ctx.workingFolder());
+    // No working folder is made here: what writes into it (an attachment unpacked or decrypted
+    // while reading) makes it when it writes.
     MessageDisplay display;
     ReaderSession session(ctx, display);
     session.reader.attachmentDelayMs = 0;
+    session.reader.keepFileBytes = options.keepMailBytes;
+    session.reader.fillSourceMemos = false; // nothing shows them
     session.reader.listIcons = false; // nothing draws the lists
     session.tnef.listIcons = false;
     if (options.watchdogIntervalMs > 0)
@@ -108,7 +111,9 @@ HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, con
         result.error = QStringLiteral("%1: not a mail file (no header fields)").arg(path);
         return result;
     }
-    return shownResult(ctx, display, file);
+    result = shownResult(ctx, display, file);
+    result.shown.mailData = session.reader.takeFileBytes();
+    return result;
 }
 
 } // namespace lark::intake

@@ -27,6 +27,9 @@ struct HeadlessReadOptions {
     bool anyExtension = false;
     // The gpg watchdog interval in milliseconds; 0 keeps the window's 75 seconds.
     int watchdogIntervalMs = 0;
+    // Hand the bytes of an Internet message file over in shown.mailData (the store takes them
+    // instead of reading the file again).
+    bool keepMailBytes = false;
 };
 
 // Reads path into a fresh display with the window's readers (ReadEmlFile; ReadMsgFile for

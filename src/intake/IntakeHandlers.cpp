@@ -48,7 +48,7 @@ IntakeHandlers::IntakeHandlers(shell::AppContext& ctx, QObject* parent)
         return saved;
     };
     m_ctx.shownMessage = [this] { return shownMessage(); };
-    m_ctx.dataMemoText = [this] { return m_display->Memo1.join(QLatin1Char('\n')); };
+    m_ctx.dataMemoText = [this] { return m_display->memo1Text(); };
     m_ctx.bringShownPageToFront = [this] {
         if (m_display->tabVisible(MsgPage::Html))
             m_display->setCurrentPage(MsgPage::Html);

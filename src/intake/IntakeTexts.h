@@ -23,6 +23,11 @@ inline const QString kGpg2PathNotSet = QStringLiteral("GPG2.exeのパス設定�
 // The HTML view could not be created in time; the text view still shows the message.
 inline const QString kHtmlViewUnavailable = QStringLiteral("HTML表示を開始できませんでした（テキスト表示のみ）");
 inline const QString kGpgPathNotSet = QStringLiteral("GPG.exeのパス設定をしてください");
+// The last line of the source memos when they hold only the start of a huge mail file.
+inline QString sourceCutNote(qint64 totalBytes, qint64 shownBytes)
+{
+    return QStringLiteral("（以下省略: 全 %1 バイト中 先頭 %2 バイトを表示）").arg(totalBytes).arg(shownBytes);
+}
 
 // GnuPG runs
 inline const QString kGpgStatusFullWidth =

@@ -28,13 +28,21 @@ void MessageDisplay::setEdit(int index, const QString& textIn)
     emit editsChanged();
 }
 
-void MessageDisplay::setMemos(const QStringList& memo1, const QStringList& memo2)
+void MessageDisplay::setMemos(const QStringList& memo1, const QStringList& memo2, const QByteArray& cutSource)
 {
+    m_cutSource = cutSource;
     if (Memo1 == memo1 && Memo2 == memo2)
         return;
     Memo1 = memo1;
     Memo2 = memo2;
     emit memosChanged();
+}
+
+QString MessageDisplay::memo1Text() const
+{
+    if (!m_cutSource.isEmpty())
+        return splitLines(QString::fromUtf8(m_cutSource)).join(QLatin1Char('\n'));
+    return Memo1.join(QLatin1Char('\n'));
 }
 
 void MessageDisplay::clearEditor()

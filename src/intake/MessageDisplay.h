@@ -45,7 +45,11 @@ public:
 
     // --- hidden tab "Data" ---
     QStringList Memo1, Memo2;
-    void setMemos(const QStringList& memo1, const QStringList& memo2);
+    // cutSource: the whole file when the memos hold only its start (empty otherwise).
+    void setMemos(const QStringList& memo1, const QStringList& memo2, const QByteArray& cutSource = {});
+    // The text of Memo1 ("\n" between lines); for memos that hold only the start of a huge file,
+    // the text of the whole file in the same form (a message saved from it loses nothing).
+    QString memo1Text() const;
 
     // --- text view Editor ---
     QStringList editorLines() const { return m_editor; }
@@ -120,6 +124,7 @@ private:
         std::shared_ptr<TFileAssociationDetails> details;
     };
     std::array<QString, 8> m_edits;
+    QByteArray m_cutSource;
     QStringList m_editor;
     bool m_editorVisible = true;
     bool m_hasHtml = false;

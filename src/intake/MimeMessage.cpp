@@ -120,7 +120,8 @@ QByteArray parsingCopy(const QByteArray& raw)
         data.replace("\r\n", "\n");
         data.replace('\r', '\n');
     }
-    while (!data.isEmpty() && (data[0] == ' ' || data[0] == '\t')) {
+    // Read through at(): an index on the shared copy would detach it from the file's bytes.
+    while (!data.isEmpty() && (data.at(0) == ' ' || data.at(0) == '\t')) {
         qsizetype end = data.indexOf('\n');
         if (end < 0)
             end = data.size();
@@ -130,7 +131,7 @@ QByteArray parsingCopy(const QByteArray& raw)
         for (qsizetype i = 0; field && i < colon; ++i)
             field = uchar(line[i]) > 0x20 && uchar(line[i]) < 0x7f;
         qsizetype indent = 0;
-        while (indent < end && (data[indent] == ' ' || data[indent] == '\t'))
+        while (indent < end && (data.at(indent) == ' ' || data.at(indent) == '\t'))
             ++indent;
         data.remove(0, field ? indent : std::min(end + 1, data.size()));
         if (field)
@@ -309,7 +310,29 @@ QStringList MimePart::lines() const
 
 MimeMessage::~MimeMessage() = default;
 
-std::shared_ptr<MimeMessage> MimeMessage::fromFile(const QString& path, QString* error)
+namespace {
+
+// The file's bytes in one buffer of the file's size (readAll() grows its buffer past it); what
+// a growing file gained meanwhile is appended.
+QByteArray readWhole(QFile& f)
+{
+    QByteArray raw(qsizetype(f.size()), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < raw.size()) {
+        const qint64 n = f.read(raw.data() + got, raw.size() - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    raw.truncate(got);
+    if (!f.atEnd())
+        raw += f.readAll();
+    return raw;
+}
+
+} // namespace
+
+std::optional<QByteArray> readMessageFile(const QString& path, QString* error)
 {
     QFileInfo fi(path);
     QString why;
@@ -323,14 +346,20 @@ std::shared_ptr<MimeMessage> MimeMessage::fromFile(const QString& path, QString*
         if (!f.open(QIODevice::ReadOnly))
             why = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         else
-            raw = f.readAll();
+            raw = readWhole(f);
     }
     if (!why.isEmpty()) {
         if (error)
             *error = why;
-        return nullptr;
+        return std::nullopt;
     }
-    return fromBytes(raw);
+    return raw;
+}
+
+std::shared_ptr<MimeMessage> MimeMessage::fromFile(const QString& path, QString* error)
+{
+    const std::optional<QByteArray> raw = readMessageFile(path, error);
+    return raw ? fromBytes(*raw) : nullptr;
 }
 
 std::shared_ptr<MimeMessage> MimeMessage::fromBytes(const QByteArray& raw)
@@ -358,7 +387,8 @@ void MimeMessage::parse(const QByteArray& whole)
     }
     m_headerCount = int(m_headers.size());
 
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
+    // The parser reads data in place; it outlives the parse, and no GMime object is kept after it.
+    GObjectRef<GMimeStream> stream = gm::borrowedStream(data);
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), gm::parserOptions()));

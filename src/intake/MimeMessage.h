@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace lark::intake {
 
@@ -103,6 +104,10 @@ private:
     QString m_fromName, m_fromAddress, m_subject, m_contentType, m_bodyText, m_wholeText;
     QList<MimePart> m_parts;
 };
+
+// The bytes of a mail file, read once; nothing when it is missing, a folder or unreadable (error
+// says why, in the words of MimeMessage::fromFile).
+std::optional<QByteArray> readMessageFile(const QString& path, QString* error = nullptr);
 
 // The part behind an attachment list entry: the first attachment part whose file name equals
 // the caption, or whose SafeFileName(content description) + ".dat" equals it; nullptr if none.

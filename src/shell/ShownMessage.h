@@ -1,6 +1,7 @@
 #pragma once
 // What the store operation takes from the display: the eight header edits of the tab
 // "書誌情報", the message data type, the text of the text view and the shown mail file.
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -14,6 +15,8 @@ struct ShownMessage {
     int mdatType = 0;   // MDatType: 0 no text part, 1 plain, 2 HTML, 3 OpenPGP
     QString editorText; // whole plain text of Editor
     QString mailFile;   // awk_MessageFile when it names an existing file, else MessageFile
+    // The bytes of mailFile when the reader already holds them (read once); null: read the file.
+    QByteArray mailData;
 };
 
 } // namespace lark::shell

@@ -126,14 +126,18 @@ Result<StoredMessage> prepareStoredMessage(const shell::ShownMessage& shown)
         return makeError(kNoMessageIdRefused + QFileInfo(shown.mailFile).fileName());
     if (shown.mailFile.isEmpty())
         return makeError(QStringLiteral("no mail file to store"));
-    QFile file(shown.mailFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("cannot read %1: %2").arg(shown.mailFile, file.errorString()));
 
     StoredMessage m;
-    m.mailDat = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return makeError(QStringLiteral("cannot read %1: %2").arg(shown.mailFile, file.errorString()));
+    if (!shown.mailData.isNull()) {
+        m.mailDat = shown.mailData; // the reader's bytes of that file
+    } else {
+        QFile file(shown.mailFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return makeError(QStringLiteral("cannot read %1: %2").arg(shown.mailFile, file.errorString()));
+        m.mailDat = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return makeError(QStringLiteral("cannot read %1: %2").arg(shown.mailFile, file.errorString()));
+    }
     m.key.id = fitToColumn(shown.edits[0], kIdSize);
     m.key.date = *date;
     m.accountKey = fitToColumn(shown.edits[2], kAccountKeySize);

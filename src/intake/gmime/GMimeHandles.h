@@ -59,7 +59,12 @@ using GString_ = std::unique_ptr<char, GFree>;
 inline QString fromUtf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 inline QString takeUtf8(char* s) { GString_ holder(s); return fromUtf8(s); }
 
-// The decoded bytes of a data wrapper (transfer encoding removed).
+// A stream that reads bytes in place (no copy). The bytes must stay alive and unchanged as long
+// as the stream and anything parsed from it; nothing may write to the stream.
+GObjectRef<GMimeStream> borrowedStream(const QByteArray& bytes);
+
+// The decoded bytes of a data wrapper (transfer encoding removed), decoded straight into one
+// buffer of the decoded size.
 QByteArray wrapperBytes(GMimeDataWrapper* wrapper);
 // The serialised bytes of an object (a message, a part with its headers).
 QByteArray objectBytes(GMimeObject* object);
