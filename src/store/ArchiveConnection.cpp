@@ -98,6 +98,7 @@ void ArchiveConnection::releaseSearchIndex()
 {
     m_index.reset();
     m_indexFailed = false;
+    m_signature.clear();
 }
 
 qint64 ArchiveConnection::archiveSize() const
@@ -106,6 +107,41 @@ qint64 ArchiveConnection::archiveSize() const
     if (!q.exec(QStringLiteral("select count(*) from Message_IdxTbl")) || !q.next())
         return 0;
     return q.value(0).toLongLong();
+}
+
+QString ArchiveConnection::archiveSignature() const
+{
+    // Any message stored, stored again or deleted changes the number of rows or the newest
+    // record version.
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("select count(*), max(RDB$RECORD_VERSION) from Message_IdxTbl")) || !q.next())
+        return {};
+    return q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+}
+
+Status ArchiveConnection::catchUpWithServer(SearchIndex& index)
+{
+    // Taken before the comparison: a change made while it runs is caught by the next one.
+    const QString signature = archiveSignature();
+    const Result<IndexCatchUp> caught = catchUpIndex(*this, index, {}, true);
+    if (!caught)
+        return caught.error();
+    m_signature = signature;
+    return {};
+}
+
+SearchIndex* ArchiveConnection::searchIndexInStep()
+{
+    SearchIndex* index = searchIndex();
+    if (!index || m_server.isEmpty() || archiveSignature() == m_signature)
+        return index;
+    // Other clients of the server changed the archive since the index was compared.
+    if (Status s = catchUpWithServer(*index); !s) {
+        qWarning("%s (searches read the whole archive)", qUtf8Printable(s.errorText()));
+        discardSearchIndex();
+        return nullptr;
+    }
+    return index;
 }
 
 void ArchiveConnection::discardSearchIndex()
@@ -136,7 +172,9 @@ SearchIndex* ArchiveConnection::searchIndex()
         const Result<bool> compare = index->needsCompare();
         if (!compare)
             s = compare.error();
-        else if (*compare || !m_server.isEmpty()) {
+        else if (!m_server.isEmpty())
+            s = catchUpWithServer(*index);
+        else if (*compare) {
             const Result<IndexCatchUp> caught = catchUpIndex(*this, *index);
             if (!caught)
                 s = caught.error();

@@ -66,6 +66,10 @@ public:
     // change too); nullptr when the connection is closed or the index cannot be used (searches
     // then read the archive whole, and the index is removed: the next opening builds it anew).
     SearchIndex* searchIndex();
+    // searchIndex() for a search: on a server, first brought in step with the changes of other
+    // clients since its last comparison (seen by the number of messages and the newest record
+    // version).
+    SearchIndex* searchIndexInStep();
     // Lets go of the index (the next use opens and checks it again).
     void releaseSearchIndex();
     // An index never filled is filled at its first use up to this many messages; beyond, it is
@@ -76,6 +80,9 @@ public:
 
 private:
     qint64 archiveSize() const;
+    QString archiveSignature() const;
+    Status catchUpWithServer(SearchIndex& index);
+    QString m_signature; // of the archive on a server when its index was last compared
     std::unique_ptr<SearchIndex> m_index;
     bool m_indexFailed = false;
     QString m_name;

@@ -10,18 +10,23 @@ namespace {
 // Messages added per index transaction.
 constexpr int kChunk = 1000;
 
-const QString kTextsSql = QStringLiteral(
-    "select Message_ID, Message_Date, Message_Subject, Sender_Name, MailBody from Message_IdxTbl");
+const QString kTextsSql = QStringLiteral("select Message_ID, Message_Date, Message_Subject, Sender_Name, MailBody, "
+                                          "RDB$RECORD_VERSION from Message_IdxTbl");
 
-Result<QList<MessageKey>> archiveKeys(ArchiveConnection& archive)
+struct ArchiveKey {
+    MessageKey key;
+    qint64 version;
+};
+
+Result<QList<ArchiveKey>> archiveKeys(ArchiveConnection& archive)
 {
     QSqlQuery q(archive.database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select Message_ID, Message_Date from Message_IdxTbl")))
+    if (!q.exec(QStringLiteral("select Message_ID, Message_Date, RDB$RECORD_VERSION from Message_IdxTbl")))
         return makeError(sqlErrorText(q.lastError()));
-    QList<MessageKey> keys;
+    QList<ArchiveKey> keys;
     while (q.next())
-        keys.append(MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())});
+        keys.append(ArchiveKey{MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())}, q.value(2).toLongLong()});
     if (q.lastError().isValid())
         return makeError(sqlErrorText(q.lastError()));
     return keys;
@@ -30,7 +35,7 @@ Result<QList<MessageKey>> archiveKeys(ArchiveConnection& archive)
 IndexedText textOf(const QSqlQuery& q)
 {
     return IndexedText{MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())}, q.value(2).toString(),
-                       q.value(3).toString(), q.value(4).toString()};
+                       q.value(3).toString(), q.value(4).toString(), q.value(5).toLongLong()};
 }
 
 // Reads the texts of the archive's messages (those wanted, or all without wanted) into the index.
@@ -89,26 +94,34 @@ Result<qint64> copyTexts(ArchiveConnection& archive, SearchIndex& index, const Q
 }
 } // namespace
 
-Result<IndexCatchUp> catchUpIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress)
+Result<IndexCatchUp> catchUpIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress,
+                                  bool compareVersions)
 {
     const Result<qint64> upTo = index.lastMark();
     if (!upTo)
         return upTo.error();
-    const Result<QList<MessageKey>> stored = archiveKeys(archive);
+    const Result<QList<ArchiveKey>> stored = archiveKeys(archive);
     if (!stored)
         return stored.error();
-    Result<QSet<QString>> indexed = index.keys();
+    Result<QHash<QString, qint64>> indexed = index.keyVersions();
     if (!indexed)
         return indexed.error();
     QSet<QString> missing;
-    for (const MessageKey& k : *stored) {
-        const QString t = keyText(k);
-        if (!indexed->remove(t))
+    for (const ArchiveKey& k : *stored) {
+        const QString t = keyText(k.key);
+        const auto it = indexed->constFind(t);
+        if (it == indexed->cend()) {
             missing.insert(t);
+            continue;
+        }
+        // A message stored again under its key by another program: its row is a new version.
+        if (compareVersions && it.value() != k.version)
+            missing.insert(t);
+        indexed->erase(it);
     }
     // What is left in indexed: keys of messages that are gone.
     QList<MessageKey> gone;
-    for (const QString& k : *indexed) {
+    for (const QString& k : indexed->keys()) {
         const qsizetype cut = k.lastIndexOf(QChar(0x1f));
         if (const std::optional<QDateTime> date = parseMessageDate(k.mid(cut + 1)))
             gone.append(MessageKey{k.left(cut), *date});

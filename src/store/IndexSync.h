@@ -21,8 +21,11 @@ struct IndexCatchUp {
 };
 
 // Compares the keys of archive and index and settles the difference; the index is in step
-// afterwards.
-Result<IndexCatchUp> catchUpIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress = {});
+// afterwards. compareVersions: a message whose row changed since the index read it (another
+// program stored it again under its key) is read again too; messages this program added
+// carry no version and are read again once.
+Result<IndexCatchUp> catchUpIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress = {},
+                                  bool compareVersions = false);
 
 // Empties the index and fills it from every message of the archive; returns their number.
 Result<qint64> rebuildIndex(ArchiveConnection& archive, SearchIndex& index, const IndexProgress& progress = {});

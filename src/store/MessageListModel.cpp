@@ -106,7 +106,7 @@ Status MessageListModel::runQuery()
             return s;
     }
     // The condition is worked out once per opening: the count uses the same.
-    m_condition = m_filter ? indexedCondition(*m_filter, m_connection->searchIndex()) : SqlCondition();
+    m_condition = m_filter ? indexedCondition(*m_filter, m_connection->searchIndexInStep()) : SqlCondition();
     const SqlCondition& condition = m_condition;
     auto q = std::make_unique<QSqlQuery>(m_connection->database());
     q->setForwardOnly(true);

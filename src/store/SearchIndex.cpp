@@ -11,7 +11,8 @@
 namespace lark::store {
 
 namespace {
-// keys: one row per message the index holds; its rowid is the row of both text tables. Rows
+// keys: one row per message the index holds; its rowid is the row of both text tables, version
+// the archive's record version of the message row when the text was read from the archive. Rows
 // of the text tables whose key went (deleted or replaced messages) are never selected again
 // and disappear with the next rebuild: the tables keep no text of their own (content='').
 // pending: changes of the archive announced and not yet settled; state: "filled" once the
@@ -20,14 +21,14 @@ namespace {
 // may lie anywhere in the text.
 const char* const kSchema = R"(
 create table if not exists keys(rowid integer primary key autoincrement, id text not null, date text not null,
-                                unique(id, date));
+                                version integer, unique(id, date));
 create table if not exists pending(mark integer primary key autoincrement, at text);
 create table if not exists state(name text primary key, value text);
 create virtual table if not exists heads using fts5(subject, sender, content='', tokenize='trigram');
 create virtual table if not exists bodies using fts5(body, content='', tokenize='trigram');
 )";
 // The layout above; a file of another layout is made again.
-constexpr int kFormat = 2;
+constexpr int kFormat = 3;
 constexpr int kOtherFormat = 3; // error code
 
 // A prepared statement that finalizes itself.
@@ -135,7 +136,7 @@ Status SearchIndex::createTables()
         return makeError(QStringLiteral("search index %1: format %2").arg(m_file).arg(format), kOtherFormat);
     if (Status s = exec(kSchema); !s)
         return s;
-    return format == kFormat ? Status() : exec("pragma user_version = 2");
+    return format == kFormat ? Status() : exec("pragma user_version = 3");
 }
 
 Status SearchIndex::open()
@@ -241,7 +242,7 @@ Status SearchIndex::add(const QList<IndexedText>& texts)
         return {};
     return inTransaction(*this, m_db, [&]() -> Status {
         Statement drop(m_db, "delete from keys where id = ? and date = ?");
-        Statement key(m_db, "insert into keys(id, date) values(?, ?)");
+        Statement key(m_db, "insert into keys(id, date, version) values(?, ?, ?)");
         Statement heads(m_db, "insert into heads(rowid, subject, sender) values(?, ?, ?)");
         Statement bodies(m_db, "insert into bodies(rowid, body) values(?, ?)");
         if (!drop.ok() || !key.ok() || !heads.ok() || !bodies.ok())
@@ -255,6 +256,8 @@ Status SearchIndex::add(const QList<IndexedText>& texts)
             drop.reset();
             key.bind(1, t.key.id);
             key.bind(2, date);
+            if (t.version > 0)
+                key.bind(3, t.version);
             if (key.step() != SQLITE_DONE)
                 return failure(QStringLiteral("add key"));
             key.reset();
@@ -308,13 +311,25 @@ Status SearchIndex::clear()
 
 Result<QSet<QString>> SearchIndex::keys()
 {
-    Statement st(m_db, "select id, date from keys");
+    const Result<QHash<QString, qint64>> all = keyVersions();
+    if (!all)
+        return all.error();
+    QSet<QString> out;
+    out.reserve(all->size());
+    for (auto it = all->cbegin(); it != all->cend(); ++it)
+        out.insert(it.key());
+    return out;
+}
+
+Result<QHash<QString, qint64>> SearchIndex::keyVersions()
+{
+    Statement st(m_db, "select id, date, coalesce(version, 0) from keys");
     if (!st.ok())
         return failure(QStringLiteral("keys"));
-    QSet<QString> out;
+    QHash<QString, qint64> out;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW)
-        out.insert(st.text(0) + QChar(0x1f) + st.text(1));
+        out.insert(st.text(0) + QChar(0x1f) + st.text(1), st.int64(2));
     if (rc != SQLITE_DONE)
         return failure(QStringLiteral("keys"));
     return out;

@@ -12,6 +12,7 @@
 
 #include "platform/Result.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,7 @@ struct IndexedText {
     QString subject;
     QString sender;
     QString body;
+    qint64 version = 0; // the archive's record version when read from it (0: not known)
 };
 IndexedText indexedText(const StoredMessage& message);
 
@@ -76,6 +78,8 @@ public:
 
     // Every key the index holds, as keyText().
     Result<QSet<QString>> keys();
+    // The same with the record version each was read at (0 when not known).
+    Result<QHash<QString, qint64>> keyVersions();
     Result<qint64> size();
 
     // The message ids among which every match of plan lies (a message id may belong to more

@@ -3,7 +3,10 @@
 // created, stored into, listed and read back through the host name (also by larkspurctl).
 #include "platform/ScriptedDialogs.h"
 #include "shell/AppContext.h"
+#include "store/ArchiveConnection.h"
 #include "store/ArchiveSchema.h"
+#include "store/IndexedSearch.h"
+#include "store/SearchIndex.h"
 #include "store/DmLdb.h"
 #include "store/StoredMessages.h"
 #include "support/TestSupport.h"
@@ -15,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -205,6 +209,68 @@ TEST(ServerMode, StoresListsAndReadsBackThroughTheServer)
 
     dm.DBConnectExecute();
     dm.closeConnection();
+}
+
+// The search index is kept per client machine: the changes another client makes through the
+// server reach this client's index before its next search.
+TEST(ServerMode, ChangesOfAnotherClientAreFoundByTheNextSearch)
+{
+    if (!QFileInfo(kServerBinary).isExecutable())
+        GTEST_SKIP() << "the Firebird server " << kServerBinary.toStdString() << " is not installed";
+    ThrowAwayServer fb;
+    QString why;
+    ASSERT_TRUE(fb.start(why)) << why.toStdString();
+    const QString archive = fb.root + QStringLiteral("/archive.fdb");
+    ASSERT_TRUE(store::createArchive(fb.host(), archive).ok());
+
+    QTemporaryDir here, there; // the two machines' cache folders
+    qputenv("XDG_CACHE_HOME", here.path().toLocal8Bit());
+    store::ArchiveConnection connection;
+    connection.setParameters(fb.host(), archive);
+    ASSERT_TRUE(connection.open().ok());
+    auto search = [&](const QString& word) {
+        store::SearchCriteria c;
+        c.bodyLines = {word};
+        const store::SqlCondition condition = store::indexedCondition(c, connection.searchIndexInStep());
+        EXPECT_TRUE(condition.where.contains(QStringLiteral("MESSAGE_ID"))) << "narrowed by the index";
+        QSqlQuery q(connection.database());
+        EXPECT_TRUE(q.prepare(QStringLiteral("select MESSAGE_ID from ") + condition.from() + QStringLiteral(" where ")
+                              + condition.where));
+        for (const QVariant& v : condition.values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec());
+        QStringList ids;
+        while (q.next())
+            ids << q.value(0).toString();
+        return ids;
+    };
+    EXPECT_EQ(search(QStringLiteral("alphaword")), QStringList{}); // the index is opened and compared
+
+    QTemporaryDir settings;
+    auto otherClient = [&](const QStringList& args) {
+        QProcess ctl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), there.path());
+        ctl.setProcessEnvironment(env);
+        ctl.start(test::binDir() + QStringLiteral("/larkspurctl"),
+                  QStringList{QStringLiteral("--settings"), settings.path(), QStringLiteral("--host"), fb.host(),
+                              QStringLiteral("--db"), archive} + args);
+        EXPECT_TRUE(ctl.waitForFinished(60000));
+        EXPECT_EQ(ctl.exitCode(), 0) << ctl.readAllStandardError().toStdString();
+    };
+    auto mailFile = [&](const char* body) {
+        const QString path = settings.filePath(QStringLiteral("other.eml"));
+        test::writeAll(path, QByteArray("Message-ID: <other@example.test>\r\nDate: Fri, 31 Jan 2025 14:05:09 +0900\r\n"
+                                        "Subject: from elsewhere\r\n\r\n") + body + "\r\n");
+        return path;
+    };
+    otherClient({QStringLiteral("store"), mailFile("alphaword")});
+    EXPECT_EQ(search(QStringLiteral("alphaword")), QStringList{"<other@example.test>"});
+    otherClient({QStringLiteral("store"), mailFile("bravoword")}); // stored again under its key
+    EXPECT_EQ(search(QStringLiteral("bravoword")), QStringList{"<other@example.test>"});
+    EXPECT_EQ(search(QStringLiteral("alphaword")), QStringList{});
+    connection.close();
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace
