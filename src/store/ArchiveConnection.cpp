@@ -109,6 +109,14 @@ qint64 ArchiveConnection::archiveSize() const
     return q.value(0).toLongLong();
 }
 
+qint64 ArchiveConnection::currentTransaction() const
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("select current_transaction from rdb$database")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
 QString ArchiveConnection::archiveSignature() const
 {
     // Any message stored, stored again or deleted changes the number of rows or the newest
@@ -160,6 +168,15 @@ SearchIndex* ArchiveConnection::searchIndex()
         return nullptr;
     auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
     Status s = index->open();
+    const qint64 transaction = currentTransaction();
+    if (s.ok()) {
+        // An older copy of the archive file (a backup put back) under the index: made anew.
+        const Result<qint64> seen = index->archiveTransaction();
+        if (!seen)
+            s = seen.error();
+        else if (transaction > 0 && transaction < *seen)
+            s = index->clear();
+    }
     const Result<bool> filled = s.ok() ? index->isFilled() : Result<bool>(false);
     if (s.ok() && filled.ok() && !*filled && archiveSize() > kLargestFirstFill) {
         // Filling it would hold up the store or search that asked for it by a minute or more.
@@ -188,6 +205,8 @@ SearchIndex* ArchiveConnection::searchIndex()
         m_indexFailed = true;
         return nullptr;
     }
+    if (transaction > 0)
+        (void)index->setArchiveTransaction(transaction);
     m_index = std::move(index);
     return m_index.get();
 }

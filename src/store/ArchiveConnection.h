@@ -75,6 +75,8 @@ public:
     // An index never filled is filled at its first use up to this many messages; beyond, it is
     // left to "larkspurctl reindex" and searches read the archive whole.
     static constexpr qint64 kLargestFirstFill = 20000;
+    // The number of a transaction started now (0 when it cannot be read).
+    qint64 currentTransaction() const;
     // Removes the index for good in this session (it missed a change it could not record).
     void discardSearchIndex();
 

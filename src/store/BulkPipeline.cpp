@@ -155,10 +155,16 @@ struct BulkPipeline::Shared {
             }
             commit();
         }
+        // Where the archive stood when the run ended, for the index to know an older copy of it.
+        const qint64 lastTransaction = indexer ? connection.currentTransaction() : 0;
+        const QString indexFile = SearchIndex::locationFor(connection.server(), connection.databasePath());
         connection.close();
         if (indexer) {
             indexStatus = indexer->finish();
             indexer.reset();
+            SearchIndex index(indexFile);
+            if (indexStatus.ok() && lastTransaction > 0 && index.open().ok())
+                (void)index.setArchiveTransaction(lastTransaction);
         }
     }
 };

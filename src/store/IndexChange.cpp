@@ -32,8 +32,10 @@ void IndexChange::settle()
 {
     if (m_index && m_failed && m_unannounced)
         m_connection.discardSearchIndex();
-    else if (m_index && !m_failed && m_mark)
+    else if (m_index && !m_failed && m_mark) {
+        (void)m_index->setArchiveTransaction(m_connection.currentTransaction());
         (void)m_index->clearPending(m_mark); // a mark left behind only costs a comparison
+    }
     m_index = nullptr;
     m_mark = 0;
 }

@@ -16,7 +16,8 @@ namespace {
 // of the text tables whose key went (deleted or replaced messages) are never selected again
 // and disappear with the next rebuild: the tables keep no text of their own (content='').
 // pending: changes of the archive announced and not yet settled; state: "filled" once the
-// index was compared with the archive. The text tables keep the positions of the trigrams, so
+// index was compared with the archive, "archive_tx" the archive's transaction number when the
+// index last saw it. The text tables keep the positions of the trigrams, so
 // that a literal run is looked up as a whole (a phrase of its trigrams), not as trigrams that
 // may lie anywhere in the text.
 const char* const kSchema = R"(
@@ -295,6 +296,23 @@ Status SearchIndex::remove(const QList<MessageKey>& keys)
         }
         return {};
     });
+}
+
+Result<qint64> SearchIndex::archiveTransaction()
+{
+    Statement st(m_db, "select coalesce((select value from state where name = 'archive_tx'), 0)");
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return failure(QStringLiteral("state"));
+    return st.int64(0);
+}
+
+Status SearchIndex::setArchiveTransaction(qint64 transaction)
+{
+    Statement st(m_db, "insert or replace into state(name, value) values('archive_tx', ?)");
+    st.bind(1, transaction);
+    if (!st.ok() || st.step() != SQLITE_DONE)
+        return failure(QStringLiteral("state"));
+    return {};
 }
 
 Status SearchIndex::clear()

@@ -70,6 +70,12 @@ public:
     // the marks up to it go (later ones belong to changes still under way).
     Status setInStep(qint64 upTo);
 
+    // The archive's transaction number when the index last saw it (0 when not known). Numbers
+    // only grow in the life of an archive file: a smaller one means an older copy of the file
+    // (a backup put back), which the index is not in step with.
+    Result<qint64> archiveTransaction();
+    Status setArchiveTransaction(qint64 transaction);
+
     // Adds the texts in one transaction; a key already present is replaced.
     Status add(const QList<IndexedText>& texts);
     Status remove(const QList<MessageKey>& keys);

@@ -268,6 +268,31 @@ TEST_F(SearchIndexTest, AKillBetweenTheCommitAndTheIndexIsCaughtUpAtTheNextOpen)
     EXPECT_FALSE(index()->needsCompare().value());
 }
 
+TEST_F(SearchIndexTest, AnOlderCopyOfTheArchivePutBackIsIndexedAnew)
+{
+    ASSERT_NE(index(), nullptr);
+    dm->closeConnection();
+    const QString backup = tmp.filePath(QStringLiteral("backup.fdb"));
+    ASSERT_TRUE(QFile::copy(dbPath, backup));
+
+    ASSERT_TRUE(dm->openConnection().ok());
+    ASSERT_TRUE(deleteStoredMessage(dm->FD_Message(), {QStringLiteral("m1"), wallClock(QDate(2025, 1, 1), QTime(10, 0))}).ok());
+    test::MailSpec later;
+    later.id = QStringLiteral("m9");
+    later.date = QStringLiteral("2025/01/09 10:00:00");
+    later.body = QStringLiteral("stored after the backup");
+    store(later);
+    dm->closeConnection();
+
+    ASSERT_TRUE(QFile::remove(dbPath));
+    ASSERT_TRUE(QFile::copy(backup, dbPath)); // the backup put back, the index left as it was
+    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(dm->openConnection().ok());
+    EXPECT_EQ(search(QStringLiteral("テスト")), (std::set<QString>{"m1", "m4"}));
+    EXPECT_EQ(search(QStringLiteral("backup")), std::set<QString>{});
+    EXPECT_EQ(indexKeys().size(), 7u);
+}
+
 TEST_F(SearchIndexTest, ADamagedIndexFileIsBuiltAnew)
 {
     ASSERT_NE(index(), nullptr);
