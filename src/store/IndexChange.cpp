@@ -18,26 +18,31 @@ IndexChange::IndexChange(ArchiveConnection& connection)
 
 void IndexChange::added(const QList<IndexedText>& texts)
 {
-    if (m_index && !m_index->add(texts).ok())
-        m_failed = true;
+    m_added += texts;
+    m_changed = true;
 }
 
 void IndexChange::removed(const QList<MessageKey>& keys)
 {
-    if (m_index && !m_index->remove(keys).ok())
-        m_failed = true;
+    m_removed += keys;
+    m_changed = true;
 }
 
 void IndexChange::settle()
 {
-    if (m_index && m_failed && m_unannounced)
-        m_connection.discardSearchIndex();
-    else if (m_index && !m_failed && m_mark) {
-        (void)m_index->setArchiveTransaction(m_connection.currentTransaction());
-        (void)m_index->clearPending(m_mark); // a mark left behind only costs a comparison
+    if (m_index && m_changed) {
+        // One index transaction for the whole change, the mark's clearing with it.
+        const Status s = m_index->settleChange(m_added, m_removed, m_connection.currentTransaction(), m_mark);
+        if (!s.ok() && m_unannounced)
+            m_connection.discardSearchIndex(); // missed a change it had no mark for
+    } else if (m_index && m_mark) {
+        (void)m_index->clearPending(m_mark); // nothing changed; a mark left behind only costs a comparison
     }
     m_index = nullptr;
     m_mark = 0;
+    m_added.clear();
+    m_removed.clear();
+    m_changed = false;
 }
 
 } // namespace lark::store

@@ -17,7 +17,8 @@ public:
     IndexChange(const IndexChange&) = delete;
     IndexChange& operator=(const IndexChange&) = delete;
 
-    // After the archive's commit: the messages stored (or replaced), the messages deleted.
+    // After the archive's commit: the messages stored (or replaced), the messages deleted; they
+    // reach the index when the change settles.
     void added(const QList<IndexedText>& texts);
     void removed(const QList<MessageKey>& keys);
     // Ends the change: the announcement goes when everything reached the index.
@@ -27,8 +28,10 @@ private:
     ArchiveConnection& m_connection;
     SearchIndex* m_index = nullptr;
     bool m_unannounced = false;
+    QList<IndexedText> m_added;
+    QList<MessageKey> m_removed;
+    bool m_changed = false;
     qint64 m_mark = 0;
-    bool m_failed = false;
 };
 
 } // namespace lark::store

@@ -237,64 +237,86 @@ Status SearchIndex::setInStep(qint64 upTo)
     });
 }
 
+Status SearchIndex::writeTexts(const QList<IndexedText>& texts)
+{
+    Statement drop(m_db, "delete from keys where id = ? and date = ?");
+    Statement key(m_db, "insert into keys(id, date, version) values(?, ?, ?)");
+    Statement heads(m_db, "insert into heads(rowid, subject, sender) values(?, ?, ?)");
+    Statement bodies(m_db, "insert into bodies(rowid, body) values(?, ?)");
+    if (!drop.ok() || !key.ok() || !heads.ok() || !bodies.ok())
+        return failure(QStringLiteral("prepare"));
+    for (const IndexedText& t : texts) {
+        const QString date = formatMessageDate(t.key.date);
+        drop.bind(1, t.key.id);
+        drop.bind(2, date);
+        if (drop.step() != SQLITE_DONE)
+            return failure(QStringLiteral("replace"));
+        drop.reset();
+        key.bind(1, t.key.id);
+        key.bind(2, date);
+        if (t.version > 0)
+            key.bind(3, t.version);
+        if (key.step() != SQLITE_DONE)
+            return failure(QStringLiteral("add key"));
+        key.reset();
+        const qint64 row = sqlite3_last_insert_rowid(m_db);
+        heads.bind(1, row);
+        heads.bind(2, t.subject);
+        heads.bind(3, t.sender);
+        if (heads.step() != SQLITE_DONE)
+            return failure(QStringLiteral("add subject"));
+        heads.reset();
+        bodies.bind(1, row);
+        bodies.bind(2, t.body);
+        if (bodies.step() != SQLITE_DONE)
+            return failure(QStringLiteral("add body"));
+        bodies.reset();
+    }
+    return {};
+}
+
 Status SearchIndex::add(const QList<IndexedText>& texts)
 {
     if (texts.isEmpty())
         return {};
-    return inTransaction(*this, m_db, [&]() -> Status {
-        Statement drop(m_db, "delete from keys where id = ? and date = ?");
-        Statement key(m_db, "insert into keys(id, date, version) values(?, ?, ?)");
-        Statement heads(m_db, "insert into heads(rowid, subject, sender) values(?, ?, ?)");
-        Statement bodies(m_db, "insert into bodies(rowid, body) values(?, ?)");
-        if (!drop.ok() || !key.ok() || !heads.ok() || !bodies.ok())
-            return failure(QStringLiteral("prepare"));
-        for (const IndexedText& t : texts) {
-            const QString date = formatMessageDate(t.key.date);
-            drop.bind(1, t.key.id);
-            drop.bind(2, date);
-            if (drop.step() != SQLITE_DONE)
-                return failure(QStringLiteral("replace"));
-            drop.reset();
-            key.bind(1, t.key.id);
-            key.bind(2, date);
-            if (t.version > 0)
-                key.bind(3, t.version);
-            if (key.step() != SQLITE_DONE)
-                return failure(QStringLiteral("add key"));
-            key.reset();
-            const qint64 row = sqlite3_last_insert_rowid(m_db);
-            heads.bind(1, row);
-            heads.bind(2, t.subject);
-            heads.bind(3, t.sender);
-            if (heads.step() != SQLITE_DONE)
-                return failure(QStringLiteral("add subject"));
-            heads.reset();
-            bodies.bind(1, row);
-            bodies.bind(2, t.body);
-            if (bodies.step() != SQLITE_DONE)
-                return failure(QStringLiteral("add body"));
-            bodies.reset();
-        }
-        return {};
-    });
+    return inTransaction(*this, m_db, [&] { return writeTexts(texts); });
+}
+
+Status SearchIndex::dropKeys(const QList<MessageKey>& keys)
+{
+    Statement drop(m_db, "delete from keys where id = ? and date = ?");
+    if (!drop.ok())
+        return failure(QStringLiteral("prepare"));
+    for (const MessageKey& k : keys) {
+        drop.bind(1, k.id);
+        drop.bind(2, formatMessageDate(k.date));
+        if (drop.step() != SQLITE_DONE)
+            return failure(QStringLiteral("remove"));
+        drop.reset();
+    }
+    return {};
 }
 
 Status SearchIndex::remove(const QList<MessageKey>& keys)
 {
     if (keys.isEmpty())
         return {};
+    return inTransaction(*this, m_db, [&] { return dropKeys(keys); });
+}
+
+Status SearchIndex::settleChange(const QList<IndexedText>& added, const QList<MessageKey>& removed, qint64 transaction,
+                                 qint64 mark)
+{
     return inTransaction(*this, m_db, [&]() -> Status {
-        Statement drop(m_db, "delete from keys where id = ? and date = ?");
-        if (!drop.ok())
-            return failure(QStringLiteral("prepare"));
-        for (const MessageKey& k : keys) {
-            drop.bind(1, k.id);
-            drop.bind(2, formatMessageDate(k.date));
-            if (drop.step() != SQLITE_DONE)
-                return failure(QStringLiteral("remove"));
-            drop.reset();
+        if (Status s = dropKeys(removed); !s)
+            return s;
+        if (Status s = writeTexts(added); !s)
+            return s;
+        if (transaction > 0) {
+            if (Status s = setArchiveTransaction(transaction); !s)
+                return s;
         }
-        return {};
+        return mark > 0 ? clearPending(mark) : Status();
     });
 }
 

@@ -79,6 +79,10 @@ public:
     // Adds the texts in one transaction; a key already present is replaced.
     Status add(const QList<IndexedText>& texts);
     Status remove(const QList<MessageKey>& keys);
+    // A change of the archive settled in one transaction: keys removed, texts added (replacing),
+    // the archive's transaction number noted and the change's mark (when not 0) cleared.
+    Status settleChange(const QList<IndexedText>& added, const QList<MessageKey>& removed, qint64 transaction,
+                        qint64 mark);
     // Empties the index (the first step of a rebuild).
     Status clear();
 
@@ -95,6 +99,8 @@ public:
 
 private:
     Status exec(const char* sql);
+    Status writeTexts(const QList<IndexedText>& texts); // inside a transaction
+    Status dropKeys(const QList<MessageKey>& keys);     // inside a transaction
     void removeFiles();
     Status createTables();
     Error failure(const QString& what) const;
