@@ -153,6 +153,7 @@ TEST(ServerMode, StoresListsAndReadsBackThroughTheServer)
     EXPECT_TRUE(QFileInfo(archive).isFile()) << "the server wrote the file on its side";
 
     QTemporaryDir settings;
+    qputenv("XDG_CACHE_HOME", settings.filePath(QStringLiteral("cache")).toLocal8Bit()); // the index of this machine
     platform::ScriptedDialogs dialogs;
     shell::AppContext ctx;
     ctx.setDialogs(&dialogs);
@@ -209,6 +210,7 @@ TEST(ServerMode, StoresListsAndReadsBackThroughTheServer)
 
     dm.DBConnectExecute();
     dm.closeConnection();
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 // The search index is kept per client machine: the changes another client makes through the
