@@ -187,6 +187,14 @@ public:
         }
     }
     QString display() const { return m_display; }
+    // The display server goes away (the end of a desktop session).
+    void stop()
+    {
+        if (m_proc)
+            m_proc->kill();
+        if (m_proc)
+            m_proc->waitForFinished(5000);
+    }
 
     // Names of the top-level windows whose title contains text.
     QStringList windowNames(const QString& text) const
@@ -246,6 +254,35 @@ TEST_F(ProgramTest, TheTitleBarReadsTheWorkingCaptionAlone)
     ::kill(p->processId(), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(20000));
     EXPECT_EQ(p->exitCode(), 0);
+}
+
+// The session ends: SIGTERM starts the normal close and the display server goes away in the
+// middle of it. Qt's X11 platform then calls exit() from inside the close; the program must end
+// rather than spin in the database client's exit handler.
+TEST_F(ProgramTest, TheDisplayGoingAwayDuringTheCloseEndsTheProgram)
+{
+    XServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no X server (Xvfb) could be started";
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = env();
+    e.insert("QT_QPA_PLATFORM", "xcb");
+    e.insert("DISPLAY", x.display());
+    p->setProcessEnvironment(e);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(larkspur());
+    ASSERT_TRUE(p->waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return running(); }, 30000));
+    QThread::msleep(2500); // past the splash, the window shown
+
+    ::kill(p->processId(), SIGTERM);
+    x.stop();
+    const bool ended = p->waitForFinished(20000);
+    if (!ended) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << "still running after its display went away";
 }
 
 namespace {

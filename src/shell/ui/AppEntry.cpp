@@ -5,6 +5,7 @@
 #include "TFrmLarksp.h"
 #include "TFrmSplush.h"
 
+#include "platform/AbruptExit.h"
 #include "platform/AppFolders.h"
 #include "platform/Delay.h"
 #include "platform/IniStore.h"
@@ -163,7 +164,11 @@ int runEntry(int argc, char** argv, const EntryHooks& hooks)
         QTimer::singleShot(0, window.get(), &QWidget::close);
     else
         runActionsFromEnvironment(ctx);
+    // The archive was attached while the window was made: from here on an exit() from inside
+    // an event loop ends the process at once instead of waiting on the database client.
+    platform::armAbruptExit();
     const int rc = app.exec();
+    platform::disarmAbruptExit();
     window.reset();
     if (hooks.afterWindow)
         hooks.afterWindow();
