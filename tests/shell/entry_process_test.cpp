@@ -45,10 +45,16 @@ protected:
         return e;
     }
 
-    std::unique_ptr<QProcess> start(const QString& program, const QStringList& args = {})
+    // display: an X server to show the window on instead of the offscreen platform.
+    std::unique_ptr<QProcess> start(const QString& program, const QStringList& args = {}, const QString& display = {})
     {
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env());
+        QProcessEnvironment e = env();
+        if (!display.isEmpty()) {
+            e.insert("QT_QPA_PLATFORM", "xcb");
+            e.insert("DISPLAY", display);
+        }
+        p->setProcessEnvironment(e);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(program, args);
         EXPECT_TRUE(p->waitForStarted(10000));
@@ -232,14 +238,7 @@ TEST_F(ProgramTest, TheTitleBarReadsTheWorkingCaptionAlone)
     XServer x;
     if (!x.start())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = env();
-    e.insert("QT_QPA_PLATFORM", "xcb");
-    e.insert("DISPLAY", x.display());
-    p->setProcessEnvironment(e);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(larkspur());
-    ASSERT_TRUE(p->waitForStarted(10000));
+    auto p = start(larkspur(), {}, x.display());
 
     const QString expected = QStringLiteral("Larkspur 管理 -- LarkspurDB.fdb");
     QStringList names;
@@ -264,14 +263,7 @@ TEST_F(ProgramTest, TheDisplayGoingAwayDuringTheCloseEndsTheProgram)
     XServer x;
     if (!x.start())
         GTEST_SKIP() << "no X server (Xvfb) could be started";
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = env();
-    e.insert("QT_QPA_PLATFORM", "xcb");
-    e.insert("DISPLAY", x.display());
-    p->setProcessEnvironment(e);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(larkspur());
-    ASSERT_TRUE(p->waitForStarted(10000));
+    auto p = start(larkspur(), {}, x.display());
     ASSERT_TRUE(waitFor([&] { return running(); }, 30000));
     QThread::msleep(2500); // past the splash, the window shown
 
