@@ -101,11 +101,11 @@ void ArchiveConnection::releaseSearchIndex()
     m_signature.clear();
 }
 
-qint64 ArchiveConnection::archiveSize() const
+Result<qint64> ArchiveConnection::messageCount() const
 {
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("select count(*) from Message_IdxTbl")) || !q.next())
-        return 0;
+        return makeError(sqlErrorText(q.lastError()));
     return q.value(0).toLongLong();
 }
 
@@ -160,6 +160,43 @@ void ArchiveConnection::discardSearchIndex()
     m_indexFailed = true; // for this session; the next opening builds it anew
 }
 
+Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 transaction)
+{
+    if (Status s = index.open(); !s)
+        return s.error();
+    // An older copy of the archive file (a backup put back) under the index: made anew.
+    const Result<qint64> seen = index.archiveTransaction();
+    if (!seen)
+        return seen.error();
+    if (transaction > 0 && transaction < *seen) {
+        if (Status s = index.clear(); !s)
+            return s.error();
+    }
+    const Result<bool> filled = index.isFilled();
+    if (!filled)
+        return filled.error();
+    if (!*filled) {
+        // Filling it would hold up the store or search that asked for it by a minute or more.
+        const Result<qint64> count = messageCount();
+        if (count && *count > kLargestFirstFill)
+            return false;
+    }
+    if (!m_server.isEmpty()) {
+        if (Status s = catchUpWithServer(index); !s)
+            return s.error();
+        return true;
+    }
+    const Result<bool> compare = index.needsCompare();
+    if (!compare)
+        return compare.error();
+    if (*compare) {
+        const Result<IndexCatchUp> caught = catchUpIndex(*this, index);
+        if (!caught)
+            return caught.error();
+    }
+    return true;
+}
+
 SearchIndex* ArchiveConnection::searchIndex()
 {
     if (m_index)
@@ -167,41 +204,19 @@ SearchIndex* ArchiveConnection::searchIndex()
     if (m_indexFailed || !isOpen())
         return nullptr;
     auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
-    Status s = index->open();
     const qint64 transaction = currentTransaction();
-    if (s.ok()) {
-        // An older copy of the archive file (a backup put back) under the index: made anew.
-        const Result<qint64> seen = index->archiveTransaction();
-        if (!seen)
-            s = seen.error();
-        else if (transaction > 0 && transaction < *seen)
-            s = index->clear();
-    }
-    const Result<bool> filled = s.ok() ? index->isFilled() : Result<bool>(false);
-    if (s.ok() && filled.ok() && !*filled && archiveSize() > kLargestFirstFill) {
-        // Filling it would hold up the store or search that asked for it by a minute or more.
-        qWarning("the search index of this archive is not built yet: \"larkspurctl reindex\" builds it "
-                 "(searches read the whole archive meanwhile)");
+    const Result<bool> inStep = bringIndexInStep(*index, transaction);
+    if (!inStep) {
+        // This session's changes will not reach the index: it goes, and the next opening
+        // builds it from the archive.
+        qWarning("%s (searches read the whole archive)", qUtf8Printable(inStep.errorText()));
+        index->discard();
         m_indexFailed = true;
         return nullptr;
     }
-    if (s.ok()) {
-        const Result<bool> compare = index->needsCompare();
-        if (!compare)
-            s = compare.error();
-        else if (!m_server.isEmpty())
-            s = catchUpWithServer(*index);
-        else if (*compare) {
-            const Result<IndexCatchUp> caught = catchUpIndex(*this, *index);
-            if (!caught)
-                s = caught.error();
-        }
-    }
-    if (!s.ok()) {
-        // This session's changes will not reach the index: it goes, and the next opening
-        // builds it from the archive.
-        qWarning("%s (searches read the whole archive)", qUtf8Printable(s.errorText()));
-        index->discard();
+    if (!*inStep) {
+        qWarning("the search index of this archive is not built yet: \"larkspurctl reindex\" builds it "
+                 "(searches read the whole archive meanwhile)");
         m_indexFailed = true;
         return nullptr;
     }

@@ -75,14 +75,18 @@ public:
     // An index never filled is filled at its first use up to this many messages; beyond, it is
     // left to "larkspurctl reindex" and searches read the archive whole.
     static constexpr qint64 kLargestFirstFill = 20000;
+    // The number of stored messages.
+    Result<qint64> messageCount() const;
     // The number of a transaction started now (0 when it cannot be read).
     qint64 currentTransaction() const;
     // Removes the index for good in this session (it missed a change it could not record).
     void discardSearchIndex();
 
 private:
-    qint64 archiveSize() const;
     QString archiveSignature() const;
+    // Opens index and brings it in step with the archive (transaction: the archive's now);
+    // false when it was never filled and the archive is too big to fill it on the spot.
+    Result<bool> bringIndexInStep(SearchIndex& index, qint64 transaction);
     Status catchUpWithServer(SearchIndex& index);
     QString m_signature; // of the archive on a server when its index was last compared
     std::unique_ptr<SearchIndex> m_index;

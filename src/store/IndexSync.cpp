@@ -61,12 +61,11 @@ Result<qint64> copyTexts(ArchiveConnection& archive, SearchIndex& index, const Q
         if (!q.prepare(kTextsSql + QStringLiteral(" where Message_ID = ? and Message_Date = ?")))
             return makeError(sqlErrorText(q.lastError()));
         for (const QString& k : *wanted) {
-            const qsizetype cut = k.lastIndexOf(QChar(0x1f));
-            const std::optional<QDateTime> date = parseMessageDate(k.mid(cut + 1));
-            if (!date)
+            const std::optional<MessageKey> key = keyFromText(k);
+            if (!key)
                 continue;
-            q.addBindValue(k.left(cut));
-            q.addBindValue(*date);
+            q.addBindValue(key->id);
+            q.addBindValue(key->date);
             if (!q.exec())
                 return makeError(sqlErrorText(q.lastError()));
             if (q.next())
@@ -122,9 +121,8 @@ Result<IndexCatchUp> catchUpIndex(ArchiveConnection& archive, SearchIndex& index
     // What is left in indexed: keys of messages that are gone.
     QList<MessageKey> gone;
     for (const QString& k : indexed->keys()) {
-        const qsizetype cut = k.lastIndexOf(QChar(0x1f));
-        if (const std::optional<QDateTime> date = parseMessageDate(k.mid(cut + 1)))
-            gone.append(MessageKey{k.left(cut), *date});
+        if (const std::optional<MessageKey> key = keyFromText(k))
+            gone.append(*key);
     }
     if (Status s = index.remove(gone); !s)
         return s.error();
@@ -146,20 +144,16 @@ Result<qint64> rebuildIndex(ArchiveConnection& archive, SearchIndex& index, cons
     const Result<qint64> upTo = index.lastMark();
     if (!upTo)
         return upTo.error();
-    qint64 total = 0;
-    {
-        QSqlQuery q(archive.database());
-        if (!q.exec(QStringLiteral("select count(*) from Message_IdxTbl")) || !q.next())
-            return makeError(sqlErrorText(q.lastError()));
-        total = q.value(0).toLongLong();
-    }
+    const Result<qint64> total = archive.messageCount();
+    if (!total)
+        return total.error();
     // Until the rebuild ends, a crash leaves the index to be compared at the next start.
     const Result<qint64> mark = index.markPending();
     if (!mark)
         return mark.error();
     if (Status s = index.clear(); !s)
         return s.error();
-    const Result<qint64> done = copyTexts(archive, index, nullptr, total, progress);
+    const Result<qint64> done = copyTexts(archive, index, nullptr, *total, progress);
     if (!done)
         return done.error();
     if (Status s = index.setInStep(std::max(*upTo, *mark)); !s)

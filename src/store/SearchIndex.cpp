@@ -32,6 +32,10 @@ create virtual table if not exists bodies using fts5(body, content='', tokenize=
 constexpr int kFormat = 3;
 constexpr int kOtherFormat = 3; // error code
 
+// Between message id and date in the text form of a key; a date never holds it, so the last
+// one in the text is the separator.
+constexpr QChar kKeySeparator(0x1f);
+
 // A prepared statement that finalizes itself.
 class Statement {
 public:
@@ -48,6 +52,13 @@ public:
     void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
     int step() { return sqlite3_step(m_stmt); }
     void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
+    // Runs a statement that returns no rows and makes it ready for the next values.
+    bool done()
+    {
+        const bool ok = this->ok() && step() == SQLITE_DONE;
+        reset();
+        return ok;
+    }
     QString text(int col) const
     {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
@@ -62,7 +73,7 @@ private:
 
 // Runs a write transaction and rolls it back when body fails.
 template <typename Body>
-Status inTransaction(SearchIndex& index, sqlite3* db, Body body)
+Status inTransaction(sqlite3* db, Body body)
 {
     if (sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK)
         return makeError(QStringLiteral("search index: ") + QString::fromUtf8(sqlite3_errmsg(db)));
@@ -72,7 +83,6 @@ Status inTransaction(SearchIndex& index, sqlite3* db, Body body)
     if (s.ok())
         s = makeError(QStringLiteral("search index: ") + QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-    (void)index;
     return s;
 }
 } // namespace
@@ -84,7 +94,16 @@ IndexedText indexedText(const StoredMessage& m)
 
 QString keyText(const MessageKey& key)
 {
-    return key.id + QChar(0x1f) + formatMessageDate(key.date);
+    return key.id + kKeySeparator + formatMessageDate(key.date);
+}
+
+std::optional<MessageKey> keyFromText(const QString& text)
+{
+    const qsizetype cut = text.lastIndexOf(kKeySeparator);
+    const std::optional<QDateTime> date = parseMessageDate(text.mid(cut + 1));
+    if (cut < 0 || !date)
+        return std::nullopt;
+    return MessageKey{text.left(cut), *date};
 }
 
 QString SearchIndex::locationFor(const QString& server, const QString& archivePath)
@@ -188,7 +207,7 @@ void SearchIndex::discard()
 Result<qint64> SearchIndex::markPending()
 {
     Statement st(m_db, "insert into pending(at) values(datetime('now'))");
-    if (!st.ok() || st.step() != SQLITE_DONE)
+    if (!st.done())
         return failure(QStringLiteral("mark"));
     return qint64(sqlite3_last_insert_rowid(m_db));
 }
@@ -197,41 +216,47 @@ Status SearchIndex::clearPending(qint64 mark)
 {
     Statement st(m_db, "delete from pending where mark = ?");
     st.bind(1, mark);
-    if (!st.ok() || st.step() != SQLITE_DONE)
+    if (!st.done())
         return failure(QStringLiteral("clear mark"));
     return {};
 }
 
-Result<bool> SearchIndex::needsCompare()
+Result<qint64> SearchIndex::number(const char* sql)
 {
-    Statement st(m_db, "select (select count(*) from pending), (select count(*) from state where name = 'filled')");
-    if (!st.ok() || st.step() != SQLITE_ROW)
-        return failure(QStringLiteral("state"));
-    return st.int64(0) > 0 || st.int64(1) == 0;
-}
-
-Result<bool> SearchIndex::isFilled()
-{
-    Statement st(m_db, "select count(*) from state where name = 'filled'");
-    if (!st.ok() || st.step() != SQLITE_ROW)
-        return failure(QStringLiteral("state"));
-    return st.int64(0) > 0;
-}
-
-Result<qint64> SearchIndex::lastMark()
-{
-    Statement st(m_db, "select coalesce(max(mark), 0) from pending");
+    Statement st(m_db, sql);
     if (!st.ok() || st.step() != SQLITE_ROW)
         return failure(QStringLiteral("state"));
     return st.int64(0);
 }
 
+Result<bool> SearchIndex::needsCompare()
+{
+    const Result<qint64> n = number("select (select count(*) from pending) > 0 or "
+                                    "(select count(*) from state where name = 'filled') = 0");
+    if (!n)
+        return n.error();
+    return *n != 0;
+}
+
+Result<bool> SearchIndex::isFilled()
+{
+    const Result<qint64> n = number("select count(*) from state where name = 'filled'");
+    if (!n)
+        return n.error();
+    return *n > 0;
+}
+
+Result<qint64> SearchIndex::lastMark()
+{
+    return number("select coalesce(max(mark), 0) from pending");
+}
+
 Status SearchIndex::setInStep(qint64 upTo)
 {
-    return inTransaction(*this, m_db, [&]() -> Status {
+    return inTransaction(m_db, [&]() -> Status {
         Statement drop(m_db, "delete from pending where mark <= ?");
         drop.bind(1, upTo);
-        if (!drop.ok() || drop.step() != SQLITE_DONE)
+        if (!drop.done())
             return failure(QStringLiteral("clear marks"));
         return exec("insert or replace into state(name, value) values('filled', datetime('now'))");
     });
@@ -239,38 +264,25 @@ Status SearchIndex::setInStep(qint64 upTo)
 
 Status SearchIndex::writeTexts(const QList<IndexedText>& texts)
 {
-    Statement drop(m_db, "delete from keys where id = ? and date = ?");
-    Statement key(m_db, "insert into keys(id, date, version) values(?, ?, ?)");
+    // A key already present is replaced: its row goes, and with it its place in the text tables.
+    Statement key(m_db, "insert or replace into keys(id, date, version) values(?, ?, ?)");
     Statement heads(m_db, "insert into heads(rowid, subject, sender) values(?, ?, ?)");
     Statement bodies(m_db, "insert into bodies(rowid, body) values(?, ?)");
-    if (!drop.ok() || !key.ok() || !heads.ok() || !bodies.ok())
-        return failure(QStringLiteral("prepare"));
     for (const IndexedText& t : texts) {
-        const QString date = formatMessageDate(t.key.date);
-        drop.bind(1, t.key.id);
-        drop.bind(2, date);
-        if (drop.step() != SQLITE_DONE)
-            return failure(QStringLiteral("replace"));
-        drop.reset();
         key.bind(1, t.key.id);
-        key.bind(2, date);
+        key.bind(2, formatMessageDate(t.key.date));
         if (t.version > 0)
             key.bind(3, t.version);
-        if (key.step() != SQLITE_DONE)
+        if (!key.done())
             return failure(QStringLiteral("add key"));
-        key.reset();
         const qint64 row = sqlite3_last_insert_rowid(m_db);
         heads.bind(1, row);
         heads.bind(2, t.subject);
         heads.bind(3, t.sender);
-        if (heads.step() != SQLITE_DONE)
-            return failure(QStringLiteral("add subject"));
-        heads.reset();
         bodies.bind(1, row);
         bodies.bind(2, t.body);
-        if (bodies.step() != SQLITE_DONE)
-            return failure(QStringLiteral("add body"));
-        bodies.reset();
+        if (!heads.done() || !bodies.done())
+            return failure(QStringLiteral("add text"));
     }
     return {};
 }
@@ -279,20 +291,17 @@ Status SearchIndex::add(const QList<IndexedText>& texts)
 {
     if (texts.isEmpty())
         return {};
-    return inTransaction(*this, m_db, [&] { return writeTexts(texts); });
+    return inTransaction(m_db, [&] { return writeTexts(texts); });
 }
 
 Status SearchIndex::dropKeys(const QList<MessageKey>& keys)
 {
     Statement drop(m_db, "delete from keys where id = ? and date = ?");
-    if (!drop.ok())
-        return failure(QStringLiteral("prepare"));
     for (const MessageKey& k : keys) {
         drop.bind(1, k.id);
         drop.bind(2, formatMessageDate(k.date));
-        if (drop.step() != SQLITE_DONE)
+        if (!drop.done())
             return failure(QStringLiteral("remove"));
-        drop.reset();
     }
     return {};
 }
@@ -301,13 +310,13 @@ Status SearchIndex::remove(const QList<MessageKey>& keys)
 {
     if (keys.isEmpty())
         return {};
-    return inTransaction(*this, m_db, [&] { return dropKeys(keys); });
+    return inTransaction(m_db, [&] { return dropKeys(keys); });
 }
 
 Status SearchIndex::settleChange(const QList<IndexedText>& added, const QList<MessageKey>& removed, qint64 transaction,
                                  qint64 mark)
 {
-    return inTransaction(*this, m_db, [&]() -> Status {
+    return inTransaction(m_db, [&]() -> Status {
         if (Status s = dropKeys(removed); !s)
             return s;
         if (Status s = writeTexts(added); !s)
@@ -322,24 +331,21 @@ Status SearchIndex::settleChange(const QList<IndexedText>& added, const QList<Me
 
 Result<qint64> SearchIndex::archiveTransaction()
 {
-    Statement st(m_db, "select coalesce((select value from state where name = 'archive_tx'), 0)");
-    if (!st.ok() || st.step() != SQLITE_ROW)
-        return failure(QStringLiteral("state"));
-    return st.int64(0);
+    return number("select coalesce((select value from state where name = 'archive_tx'), 0)");
 }
 
 Status SearchIndex::setArchiveTransaction(qint64 transaction)
 {
     Statement st(m_db, "insert or replace into state(name, value) values('archive_tx', ?)");
     st.bind(1, transaction);
-    if (!st.ok() || st.step() != SQLITE_DONE)
+    if (!st.done())
         return failure(QStringLiteral("state"));
     return {};
 }
 
 Status SearchIndex::clear()
 {
-    return inTransaction(*this, m_db, [this]() -> Status {
+    return inTransaction(m_db, [this]() -> Status {
         for (const char* sql : {"delete from keys", "delete from state", "insert into heads(heads) values('delete-all')",
                                 "insert into bodies(bodies) values('delete-all')"}) {
             if (Status s = exec(sql); !s)
@@ -369,7 +375,7 @@ Result<QHash<QString, qint64>> SearchIndex::keyVersions()
     QHash<QString, qint64> out;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW)
-        out.insert(st.text(0) + QChar(0x1f) + st.text(1), st.int64(2));
+        out.insert(st.text(0) + kKeySeparator + st.text(1), st.int64(2));
     if (rc != SQLITE_DONE)
         return failure(QStringLiteral("keys"));
     return out;
@@ -377,10 +383,7 @@ Result<QHash<QString, qint64>> SearchIndex::keyVersions()
 
 Result<qint64> SearchIndex::size()
 {
-    Statement st(m_db, "select count(*) from keys");
-    if (!st.ok() || st.step() != SQLITE_ROW)
-        return failure(QStringLiteral("count"));
-    return st.int64(0);
+    return number("select count(*) from keys");
 }
 
 Result<QSet<QString>> SearchIndex::candidateIds(const CandidatePlan& plan, int limit)

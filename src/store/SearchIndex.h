@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -35,6 +36,8 @@ IndexedText indexedText(const StoredMessage& message);
 
 // The text form of a key inside the index ("id", "yyyy/MM/dd HH:mm:ss").
 QString keyText(const MessageKey& key);
+// The key of such a text (none when its date is not one).
+std::optional<MessageKey> keyFromText(const QString& text);
 
 class SearchIndex {
 public:
@@ -99,6 +102,7 @@ public:
 
 private:
     Status exec(const char* sql);
+    Result<qint64> number(const char* sql); // the first column of the one row of sql
     Status writeTexts(const QList<IndexedText>& texts); // inside a transaction
     Status dropKeys(const QList<MessageKey>& keys);     // inside a transaction
     void removeFiles();
