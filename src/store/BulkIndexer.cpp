@@ -19,7 +19,6 @@ qsizetype textBytes(const QList<IndexedText>& texts)
         n += 2 * (t.subject.size() + t.sender.size() + t.body.size());
     return n;
 }
-} // namespace
 
 // An index that was never filled, holds nothing and announces no change is in step with an
 // empty archive.
@@ -41,9 +40,22 @@ Status declareEmptyInStep(SearchIndex& index)
     return index.setInStep(0);
 }
 
+// An index that saw the archive at a later transaction than it has now lies over an older copy
+// of the archive file (a backup put back): it starts again from nothing.
+Status forgetNewerArchive(SearchIndex& index, qint64 archiveTransaction)
+{
+    const Result<qint64> seen = index.archiveTransaction();
+    if (!seen)
+        return seen.error();
+    return archiveTransaction > 0 && archiveTransaction < *seen ? index.clear() : Status();
+}
+} // namespace
+
 struct BulkIndexer::Shared {
     QString file;
     bool archiveEmpty = false;
+    qint64 startTransaction = 0; // the archive's when the run began
+    qint64 endTransaction = 0;   // and when it ended
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<QList<IndexedText>> queue;
@@ -58,6 +70,8 @@ struct BulkIndexer::Shared {
         SearchIndex index(file);
         Status failed = index.open();
         qint64 mark = 0;
+        if (failed.ok())
+            failed = forgetNewerArchive(index, startTransaction);
         if (failed.ok() && archiveEmpty)
             failed = declareEmptyInStep(index);
         if (!failed.ok()) {
@@ -102,7 +116,7 @@ struct BulkIndexer::Shared {
             }
         }
         if (failed.ok() && mark)
-            failed = index.clearPending(mark);
+            failed = index.settleChange({}, {}, endTransaction, mark);
         std::lock_guard lock(mutex);
         outcome = failed;
     }
@@ -118,9 +132,10 @@ BulkIndexer::~BulkIndexer()
     (void)finish();
 }
 
-void BulkIndexer::start(bool archiveEmpty)
+void BulkIndexer::start(bool archiveEmpty, qint64 archiveTransaction)
 {
     m->archiveEmpty = archiveEmpty;
+    m->startTransaction = archiveTransaction;
     if (!m->thread.joinable() && !m->outcome)
         m->thread = std::thread([this] { m->run(); });
 }
@@ -147,12 +162,13 @@ void BulkIndexer::add(QList<IndexedText> texts)
     m->changed.notify_all();
 }
 
-Status BulkIndexer::finish()
+Status BulkIndexer::finish(qint64 archiveTransaction)
 {
     if (m->thread.joinable()) {
         {
             std::lock_guard lock(m->mutex);
             m->ending = true;
+            m->endTransaction = archiveTransaction;
         }
         m->changed.notify_all();
         m->thread.join();

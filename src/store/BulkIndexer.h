@@ -25,7 +25,9 @@ public:
     // Starts the thread, which opens the index and announces the run. archiveEmpty: the archive
     // held no message when the run began, so an empty index that was never filled is in step
     // with it and is declared so (a big first run then needs no comparison or rebuild).
-    void start(bool archiveEmpty = false);
+    // archiveTransaction: the archive's transaction number now (ArchiveConnection::
+    // currentTransaction(), 0 when not known); an index that saw a later one is emptied first.
+    void start(bool archiveEmpty = false, qint64 archiveTransaction = 0);
     // Waits until the run is announced (or the index turned out unavailable): the archive may
     // commit from then on.
     void waitAnnounced();
@@ -33,7 +35,9 @@ public:
     void add(QList<IndexedText> texts);
     // Adds what is queued and ends the thread. Ok when the index holds every batch handed over
     // and the announcement is gone; otherwise the announcement stays (the error says why).
-    Status finish();
+    // archiveTransaction: the archive's transaction number at the end of the run, noted in the
+    // index with the announcement's clearing.
+    Status finish(qint64 archiveTransaction = 0);
 
 private:
     struct Shared;

@@ -95,7 +95,7 @@ struct BulkPipeline::Shared {
         const Status s = connection.open();
         if (s.ok()) {
             indexer = std::make_unique<BulkIndexer>(SearchIndex::locationFor(connection.server(), connection.databasePath()));
-            indexer->start(archiveIsEmpty(connection));
+            indexer->start(archiveIsEmpty(connection), connection.currentTransaction());
         }
         {
             std::lock_guard lock(mutex);
@@ -157,14 +157,10 @@ struct BulkPipeline::Shared {
         }
         // Where the archive stood when the run ended, for the index to know an older copy of it.
         const qint64 lastTransaction = indexer ? connection.currentTransaction() : 0;
-        const QString indexFile = SearchIndex::locationFor(connection.server(), connection.databasePath());
         connection.close();
         if (indexer) {
-            indexStatus = indexer->finish();
+            indexStatus = indexer->finish(lastTransaction);
             indexer.reset();
-            SearchIndex index(indexFile);
-            if (indexStatus.ok() && lastTransaction > 0 && index.open().ok())
-                (void)index.setArchiveTransaction(lastTransaction);
         }
     }
 };

@@ -2,9 +2,11 @@
 // and that it stays in step with the archive through stores, deletes, a crash and a damaged file.
 #include "ArchiveFixture.h"
 
+#include "store/BulkPipeline.h"
 #include "store/IndexQuery.h"
 #include "store/IndexedSearch.h"
 #include "store/SearchIndex.h"
+#include "store/StoreOperation.h"
 #include "store/StoredMessages.h"
 
 #include <QFile>
@@ -123,6 +125,8 @@ protected:
         EXPECT_TRUE(keys.ok());
         return keys ? std::set<QString>(keys->cbegin(), keys->cend()) : std::set<QString>{};
     }
+
+    void putBackAnOlderCopy(bool bulkFirst);
 
     QString key(const QString& id, int day)
     {
@@ -270,6 +274,16 @@ TEST_F(SearchIndexTest, AKillBetweenTheCommitAndTheIndexIsCaughtUpAtTheNextOpen)
 
 TEST_F(SearchIndexTest, AnOlderCopyOfTheArchivePutBackIsIndexedAnew)
 {
+    putBackAnOlderCopy(false);
+}
+
+TEST_F(SearchIndexTest, AnOlderCopyPutBackAndStoredIntoInBulkIsIndexedAnew)
+{
+    putBackAnOlderCopy(true);
+}
+
+void SearchIndexTest::putBackAnOlderCopy(bool bulkFirst)
+{
     ASSERT_NE(index(), nullptr);
     dm->closeConnection();
     const QString backup = tmp.filePath(QStringLiteral("backup.fdb"));
@@ -287,10 +301,26 @@ TEST_F(SearchIndexTest, AnOlderCopyOfTheArchivePutBackIsIndexedAnew)
     ASSERT_TRUE(QFile::remove(dbPath));
     ASSERT_TRUE(QFile::copy(backup, dbPath)); // the backup put back, the index left as it was
     QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    if (bulkFirst) {
+        // A bulk store into the copy before any search: it must not take the copy for the
+        // archive the index saw.
+        test::MailSpec bulk;
+        bulk.id = QStringLiteral("m10");
+        bulk.date = QStringLiteral("2025/01/10 10:00:00");
+        bulk.body = QStringLiteral("stored in bulk");
+        bulk.fileName = QStringLiteral("m10.eml");
+        Result<StoredMessage> m = prepareStoredMessage(shown(bulk));
+        ASSERT_TRUE(m.ok());
+        BulkPipeline pipeline(QString(), dbPath);
+        ASSERT_TRUE(pipeline.start().ok());
+        pipeline.add(bulk.fileName, *m);
+        ASSERT_EQ(pipeline.finish().size(), 1);
+    }
     ASSERT_TRUE(dm->openConnection().ok());
     EXPECT_EQ(search(QStringLiteral("テスト")), (std::set<QString>{"m1", "m4"}));
     EXPECT_EQ(search(QStringLiteral("backup")), std::set<QString>{});
-    EXPECT_EQ(indexKeys().size(), 7u);
+    EXPECT_EQ(search(QStringLiteral("bulk")), bulkFirst ? std::set<QString>{"m10"} : std::set<QString>{});
+    EXPECT_EQ(indexKeys().size(), bulkFirst ? 8u : 7u);
 }
 
 TEST_F(SearchIndexTest, ADamagedIndexFileIsBuiltAnew)
