@@ -19,6 +19,15 @@ QString bodyPrefixSql()
     return QStringLiteral("CAST(SUBSTRING(MAILBODY FROM 1 FOR %1) AS VARCHAR(%1))").arg(kBodyPrefixLength);
 }
 
+// The case-blind sort key of a text column of that many characters. The archive's character
+// set keeps a character outside the basic plane as two three-byte halves, which its own UPPER
+// refuses ("Malformed string") and with it the whole list; read as UTF8, the same bytes are
+// upper-cased and ordered like every other text.
+QString caseBlindKey(const QString& expression, int length)
+{
+    return QStringLiteral("UPPER(CAST(%1 AS VARCHAR(%2) CHARACTER SET UTF8))").arg(expression).arg(length);
+}
+
 QString orderSql(const SortOrder& order)
 {
     const QString dir = order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
@@ -28,11 +37,14 @@ QString orderSql(const SortOrder& order)
     case ListField::MessageDate:
         return tie;
     case ListField::MessageId:
-        return QStringLiteral("UPPER(MESSAGE_ID)") + dir + QStringLiteral(", MESSAGE_DATE") + dir;
+        return caseBlindKey(QStringLiteral("MESSAGE_ID"), 256) + dir + QStringLiteral(", MESSAGE_DATE") + dir;
     case ListField::MailBody:
-        return QStringLiteral("UPPER(") + bodyPrefixSql() + QLatin1Char(')') + dir + QStringLiteral(", ") + tie;
+        return caseBlindKey(bodyPrefixSql(), kBodyPrefixLength) + dir + QStringLiteral(", ") + tie;
+    case ListField::SenderName:
+    case ListField::RecieveName:
+        return caseBlindKey(fieldName(order.field), 64) + dir + QStringLiteral(", ") + tie;
     default:
-        return QStringLiteral("UPPER(") + fieldName(order.field) + QLatin1Char(')') + dir + QStringLiteral(", ") + tie;
+        return caseBlindKey(fieldName(order.field), 256) + dir + QStringLiteral(", ") + tie;
     }
 }
 

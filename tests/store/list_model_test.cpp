@@ -100,6 +100,46 @@ TEST_F(ListTest, OpensNewestFirstAndSortsByTitleClicksIgnoringCase)
               (QStringList{"2025/01/01 00:00:00", "2025/01/02 00:00:00", "2025/01/03 00:00:00"}));
 }
 
+TEST_F(ListTest, SortsTextWithCharactersOutsideTheBasicPlane)
+{
+    // The archive keeps such characters as two three-byte halves; the case-blind order must
+    // still work on every text column, and on a list holding them.
+    const QList<std::tuple<QString, QString, QString>> rows = {
+        {QStringLiteral("絵文字🎅"), QStringLiteral("🎅 Santa"), QStringLiteral("🎄 tree")},
+        {QStringLiteral("apple"), QStringLiteral("Émile"), QStringLiteral("Body")},
+        {QStringLiteral("Banana"), QStringLiteral("émile b"), QStringLiteral("almond")},
+    };
+    int n = 0;
+    for (const auto& [subject, sender, body] : rows) {
+        MailSpec m;
+        m.id = QStringLiteral("<bmp%1@x>").arg(++n);
+        m.date = QStringLiteral("2025/01/0%1 00:00:00").arg(n);
+        m.subject = subject;
+        m.senderName = sender;
+        m.body = body;
+        m.fileName = QStringLiteral("b%1.eml").arg(n);
+        store(m);
+    }
+    list().setBodyMode(BodyMode::Full);
+    struct Case {
+        ListField field;
+        QStringList ascending;
+    };
+    const QList<Case> cases = {
+        {ListField::MessageSubject, {"apple", "Banana", QStringLiteral("絵文字🎅")}},
+        {ListField::SenderName, {QStringLiteral("Émile"), QStringLiteral("émile b"), QStringLiteral("🎅 Santa")}},
+        {ListField::MailBody, {"almond", "Body", QStringLiteral("🎄 tree")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fieldName(c.field).toStdString());
+        ASSERT_TRUE(list().setSort(SortOrder{c.field, false}).ok());
+        const Status opened = list().open();
+        ASSERT_TRUE(opened.ok()) << opened.errorText().toStdString();
+        EXPECT_EQ(fieldValues(list(), c.field), c.ascending);
+        list().close();
+    }
+}
+
 TEST_F(ListTest, SortAppliesToTheFilteredList)
 {
     addMessages({{"b match", "2025/01/02 00:00:00"}, {"a match", "2025/01/03 00:00:00"}, {"z other", "2025/01/01 00:00:00"}});
