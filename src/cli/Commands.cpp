@@ -18,21 +18,21 @@ int cmdSend(CliContext& ctx, const QStringList& args);
 const QList<Command>& commands()
 {
     static const QList<Command> table = {
-        {"tnef", "tnef FILE DIR      unpack a TNEF file (winmail.dat) into DIR; prints the files written", cmdTnef},
-        {"init-db", "init-db PATH      create an empty mail archive at PATH (on --host when given)", cmdInitDb},
+        {"tnef", "tnef FILE DIR      unpack a TNEF file (winmail.dat) into DIR; prints the files written", cmdTnef, false},
+        {"init-db", "init-db PATH      create an empty mail archive at PATH (on --host when given)", cmdInitDb, false},
         {"store", "store [--batch N] FILE...  read and store mail files; prints stored/failed per file", cmdStore},
         {"list", "list [--json] [--sort FIELD] [--asc|--desc] [--body]  the stored messages, newest first",
-         cmdList},
+         cmdList, false},
         {"search", "search [--from D] [--to D] [--subject PAT] [--sender PAT] [--body LINE]... [--and] "
                    "[--json] [--sort FIELD] [--asc|--desc] [--show-body]  the messages the search finds",
-         cmdSearch},
+         cmdSearch, false},
         {"export", "export --id ID --date \"yyyy/MM/dd HH:mm:ss\" (--out PATH | --dir DIR)  write a stored file",
-         cmdExport},
-        {"delete", "delete --id ID --date \"yyyy/MM/dd HH:mm:ss\"  delete a stored message", cmdDelete},
-        {"reindex", "reindex           build the search index anew from the archive (progress on stderr)", cmdReindex},
+         cmdExport, false},
+        {"delete", "delete --id ID --date \"yyyy/MM/dd HH:mm:ss\"  delete a stored message", cmdDelete, false},
+        {"reindex", "reindex           build the search index anew from the archive (progress on stderr)", cmdReindex, false},
         {"show", "show FILE [--json] [--gpg PATH]  read a mail file and print what the window shows", cmdShow},
         {"backup", "backup FILE... --to DIR [--id TEXT] [--date yyyyMMdd] [--sep _|-|space|none] "
-                   "[--overwrite|--no-overwrite]  copy files under backup names", cmdBackup},
+                   "[--overwrite|--no-overwrite]  copy files under backup names", cmdBackup, false},
         {"merge", "merge --template FILE (--to ENTRY)... [--from ENTRY] [--from-name NAME] [--subject TEXT] "
                   "[--json]  the message per recipient as the bulk sender sends it",
          cmdMerge},

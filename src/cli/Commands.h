@@ -14,6 +14,9 @@ struct Command {
     const char* name;
     const char* synopsis; // one line for --help
     CommandFn run;
+    // Whether the command reaches the GUI module's classes (actions, fonts, text documents). The
+    // others run on a plain core application, which starts in a fraction of the time.
+    bool needsGui = true;
 };
 
 // All commands, in the order --help lists them.

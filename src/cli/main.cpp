@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 using namespace lark::cli;
 
@@ -30,15 +31,42 @@ void printHelp(QTextStream& out)
     out.flush();
 }
 
+// The command the arguments name, looked up before any Qt object exists: it decides which
+// application object the run needs. Null for none or an unknown one.
+const Command* commandOf(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--settings" || a == "--db" || a == "--host") {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("--"))
+            return nullptr;
+        for (const Command& c : commands())
+            if (a == c.name)
+                return &c;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The core handlers use the GUI module's non-widget classes (actions, icons); no window is
-    // ever shown, so the offscreen platform is enough.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Commands that reach the GUI module's non-widget classes (actions, fonts, text documents)
+    // get its application object on the offscreen platform: no window is ever shown. The others
+    // run on the core application alone, as do --help, --version and wrong calls.
+    const Command* command = commandOf(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (command && command->needsGui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("larkspurctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LARKSPUR_VERSION));
 

@@ -3,11 +3,15 @@
 #include "Styles.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 
 namespace lark::shell {
 
 ActionList::ActionList(QObject* parent) : QObject(parent)
 {
+    // A QAction without the GUI module's application object crashes deep inside Qt; say why.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        qFatal("the action list needs a QGuiApplication");
     add("MessageOpen", QStringLiteral("メールを開く"));
     add("MessageSave", QStringLiteral("メールを保存する"), false);
     add("SavetoDisk", QStringLiteral("名前をつけて保存"), false, false, QKeySequence(QStringLiteral("Ctrl+N")));

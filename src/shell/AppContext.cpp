@@ -6,12 +6,19 @@
 
 namespace lark::shell {
 
-AppContext::AppContext(QObject* parent) : QObject(parent), m_actions(this), m_params(this)
+AppContext::AppContext(QObject* parent) : QObject(parent), m_params(this)
 {
     m_caption = kAppTitle;
 }
 
 AppContext::~AppContext() = default;
+
+ActionList& AppContext::actions()
+{
+    if (!m_actions)
+        m_actions = std::make_unique<ActionList>(this);
+    return *m_actions;
+}
 
 platform::Dialogs& AppContext::dialogs() const
 {

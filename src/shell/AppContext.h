@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace lark::sender {
 class SenderState;
@@ -27,12 +28,13 @@ namespace lark::shell {
 class AppContext : public QObject {
     Q_OBJECT
 public:
-    // actions: false for a context without an action list is not offered; every context has one.
     explicit AppContext(QObject* parent = nullptr);
     ~AppContext() override;
 
     // --- services ---
-    ActionList& actions() { return m_actions; }
+    // The action list is made at its first use: its actions need the GUI module's application
+    // object, which a command-line run that never reaches an action does not build.
+    ActionList& actions();
     ParameterTable& params() { return m_params; }
     platform::Dialogs& dialogs() const;
     void setDialogs(platform::Dialogs* d) { m_dialogs = d; }
@@ -146,7 +148,7 @@ signals:
     void captionChanged(const QString& caption);
 
 private:
-    ActionList m_actions;
+    std::unique_ptr<ActionList> m_actions;
     ParameterTable m_params;
     platform::Dialogs* m_dialogs = nullptr;
     QString m_status[3];

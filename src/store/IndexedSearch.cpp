@@ -66,12 +66,16 @@ SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index
     const CandidatePlan plan = candidatePlan(criteria);
     if (!plan.narrows())
         return c;
-    const Result<qint64> size = index->size();
-    if (!size)
-        return c;
-    const Result<QSet<QString>> ids = index->candidateIds(plan, candidateLimit(plan, *size));
+    // The candidates up to the most ever fetched by id; the archive's size, which sets the share
+    // for this search, is counted only when there are more than one list holds.
+    const Result<QSet<QString>> ids = index->candidateIds(plan, kMaxIndexCandidates);
     if (!ids)
         return c; // too many candidates, or the index failed: the archive is read whole
+    if (ids->size() > kIdsPerList) {
+        const Result<qint64> size = index->size();
+        if (!size || ids->size() > candidateLimit(plan, *size))
+            return c;
+    }
     const CandidateRows rows = candidateRows(*ids);
     if (!rows.term.isEmpty())
         c.where += (c.where.isEmpty() ? QString() : QStringLiteral(" AND ")) + rows.term;
