@@ -160,8 +160,9 @@ void ArchiveConnection::discardSearchIndex()
     m_indexFailed = true; // for this session; the next opening builds it anew
 }
 
-Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 transaction)
+Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 transaction, bool& compared)
 {
+    compared = false;
     if (Status s = index.open(); !s)
         return s.error();
     // An older copy of the archive file (a backup put back) under the index: made anew.
@@ -172,6 +173,8 @@ Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 tran
         if (Status s = index.clear(); !s)
             return s.error();
     }
+    // Nothing noted yet: the number is noted with this opening.
+    compared = *seen == 0;
     const Result<bool> filled = index.isFilled();
     if (!filled)
         return filled.error();
@@ -184,6 +187,7 @@ Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 tran
     if (!m_server.isEmpty()) {
         if (Status s = catchUpWithServer(index); !s)
             return s.error();
+        compared = true;
         return true;
     }
     const Result<bool> compare = index.needsCompare();
@@ -193,6 +197,7 @@ Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 tran
         const Result<IndexCatchUp> caught = catchUpIndex(*this, index);
         if (!caught)
             return caught.error();
+        compared = true;
     }
     return true;
 }
@@ -205,7 +210,8 @@ SearchIndex* ArchiveConnection::searchIndex()
         return nullptr;
     auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
     const qint64 transaction = currentTransaction();
-    const Result<bool> inStep = bringIndexInStep(*index, transaction);
+    bool compared = false;
+    const Result<bool> inStep = bringIndexInStep(*index, transaction, compared);
     if (!inStep) {
         // This session's changes will not reach the index: it goes, and the next opening
         // builds it from the archive.
@@ -220,7 +226,9 @@ SearchIndex* ArchiveConnection::searchIndex()
         m_indexFailed = true;
         return nullptr;
     }
-    if (transaction > 0)
+    // The number goes with what the index was last compared with; every settled change notes
+    // it too. An opening that only reads leaves the file as it is.
+    if (transaction > 0 && compared)
         (void)index->setArchiveTransaction(transaction);
     m_index = std::move(index);
     return m_index.get();

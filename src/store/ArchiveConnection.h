@@ -86,7 +86,8 @@ private:
     QString archiveSignature() const;
     // Opens index and brings it in step with the archive (transaction: the archive's now);
     // false when it was never filled and the archive is too big to fill it on the spot.
-    Result<bool> bringIndexInStep(SearchIndex& index, qint64 transaction);
+    // compared: the index was compared with the archive (or had no transaction number yet).
+    Result<bool> bringIndexInStep(SearchIndex& index, qint64 transaction, bool& compared);
     Status catchUpWithServer(SearchIndex& index);
     QString m_signature; // of the archive on a server when its index was last compared
     std::unique_ptr<SearchIndex> m_index;

@@ -10,6 +10,7 @@
 #include "store/StoredMessages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -247,6 +248,27 @@ TEST_F(SearchIndexTest, StoreReplaceAndDeleteKeepTheIndexInStep)
     EXPECT_FALSE(indexKeys().count(key("m3", 3)));
     EXPECT_EQ(search(QStringLiteral("rewritten")), std::set<QString>{});
     EXPECT_FALSE(index()->needsCompare().value());
+}
+
+TEST_F(SearchIndexTest, SearchingLeavesTheIndexFileAsItIs)
+{
+    ASSERT_NE(index(), nullptr);
+    dm->closeConnection();
+    const QString file = SearchIndex::locationFor({}, dbPath);
+    auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(dm->openConnection().ok());
+        EXPECT_EQ(search(QStringLiteral("deadline")), (std::set<QString>{"m2", "m3"}));
+        dm->closeConnection();
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")) && QFileInfo(file + QStringLiteral("-wal")).size() > 0);
 }
 
 TEST_F(SearchIndexTest, AKillBetweenTheCommitAndTheIndexIsCaughtUpAtTheNextOpen)
