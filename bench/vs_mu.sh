@@ -20,6 +20,8 @@ BUILD=${LARKSPUR_BUILD_DIR:-$HERE/../build}
 CTL=$BUILD/bin/larkspurctl
 command -v mu >/dev/null || { echo "mu is not installed (apt-get install maildir-utils)" >&2; exit 2; }
 [ -x "$CTL" ] || { echo "no $CTL (set LARKSPUR_BUILD_DIR)" >&2; exit 2; }
+# The store runs from the replica's folder: the program's path must not be relative.
+CTL=$(cd "$(dirname "$CTL")" && pwd)/larkspurctl
 
 WORK=$(mktemp -d /tmp/larkspur-vs-mu-XXXXXX)
 [ "${KEEP:-}" = 1 ] || trap 'rm -rf "$WORK"' EXIT

@@ -1,6 +1,7 @@
 #include "ArchiveSchema.h"
 
 #include "ArchiveConnection.h"
+#include "SearchIndex.h"
 #include "store/SchemaSql.h"
 
 #include "shell/Caption.h"
@@ -126,6 +127,10 @@ Status createArchive(const QString& host, const QString& path)
     // A half-made archive is of no use: remove it so the next attempt starts afresh.
     if (!failure.ok() && embedded)
         QFile::remove(path);
+    // A search index left by an earlier archive of that name describes other messages: it would
+    // only be found out and emptied at the first use.
+    if (failure.ok())
+        SearchIndex(SearchIndex::locationFor(embedded ? QString() : host, path)).discard();
     return failure;
 }
 

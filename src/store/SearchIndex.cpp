@@ -142,11 +142,12 @@ Status SearchIndex::exec(const char* sql)
 
 Status SearchIndex::createTables()
 {
-    // WAL: a search reads while another connection (the bulk store's writer) writes. A commit
-    // reaches the disk before it returns: a pending mark must outlive a crash of the system.
+    // WAL: a search reads while another connection (the bulk store's writer) writes. Only a
+    // pending mark has to reach the disk before its commit returns (markPending); the rest may
+    // be lost with a crash of the system, which leaves the mark, and the next opening compares.
     if (Status s = exec("pragma journal_mode=wal"); !s)
         return s;
-    if (Status s = exec("pragma synchronous=full"); !s)
+    if (Status s = exec("pragma synchronous=normal"); !s)
         return s;
     Statement version(m_db, "pragma user_version");
     if (!version.ok() || version.step() != SQLITE_ROW)
@@ -206,10 +207,19 @@ void SearchIndex::discard()
 
 Result<qint64> SearchIndex::markPending()
 {
+    // The mark must outlive a crash of the system that the archive's commit after it outlives:
+    // this commit waits for the disk (and takes the unsynced commits before it along).
+    if (Status s = exec("pragma synchronous=full"); !s)
+        return s.error();
     Statement st(m_db, "insert into pending(at) values(datetime('now'))");
-    if (!st.done())
+    const bool marked = st.done();
+    const qint64 mark = sqlite3_last_insert_rowid(m_db);
+    const Status back = exec("pragma synchronous=normal");
+    if (!marked)
         return failure(QStringLiteral("mark"));
-    return qint64(sqlite3_last_insert_rowid(m_db));
+    if (!back)
+        return back.error();
+    return mark;
 }
 
 Status SearchIndex::clearPending(qint64 mark)

@@ -2,6 +2,7 @@
 // and that it stays in step with the archive through stores, deletes, a crash and a damaged file.
 #include "ArchiveFixture.h"
 
+#include "store/ArchiveSchema.h"
 #include "store/BulkPipeline.h"
 #include "store/IndexQuery.h"
 #include "store/IndexedSearch.h"
@@ -269,6 +270,17 @@ TEST_F(SearchIndexTest, SearchingLeavesTheIndexFileAsItIs)
     }
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")) && QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+}
+
+TEST_F(SearchIndexTest, ANewArchiveUnderAnOldNameStartsWithoutTheOldIndex)
+{
+    ASSERT_NE(index(), nullptr);
+    dm->closeConnection();
+    const QString file = SearchIndex::locationFor({}, dbPath);
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(QFile::remove(dbPath));
+    ASSERT_TRUE(createArchive(QString(), dbPath).ok());
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(SearchIndexTest, AKillBetweenTheCommitAndTheIndexIsCaughtUpAtTheNextOpen)
