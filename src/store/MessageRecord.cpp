@@ -41,24 +41,18 @@ std::optional<QDateTime> parseMessageDate(const QString& text)
 
 QString fitToColumn(const QString& text, int size)
 {
-    const int byteLimit = size * 3;
-    int chars = 0;
-    int bytes = 0;
+    // The archive's character set keeps a character outside the basic plane as two halves of
+    // three bytes each, and a column counts both; every other character is one of at most three
+    // bytes. A column of size characters holds size such units.
+    int units = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        const QChar c = text.at(i);
-        qsizetype units = 1;
-        char32_t code = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            units = 2;
-            code = QChar::surrogateToUcs4(c, text.at(i + 1));
-        }
-        const int utf8 = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        if (chars + 1 > size || bytes + utf8 > byteLimit)
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int width = pair ? 2 : 1;
+        if (units + width > size)
             return text.left(i);
-        ++chars;
-        bytes += utf8;
-        i += units;
+        units += width;
+        i += width;
     }
     return text;
 }

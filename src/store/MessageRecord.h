@@ -40,9 +40,8 @@ enum ColumnSize : int {
     kFileExtSize = 16,
 };
 
-// Cuts text to what a column of size characters takes: at most size characters and at most
-// three bytes per character in UTF-8 (four-byte characters count double there). Never splits
-// a character.
+// Cuts text to what a column of size characters takes: a character outside the basic plane
+// takes two of them (the archive keeps it as two halves). Never splits a character.
 QString fitToColumn(const QString& text, int size);
 
 // Message_ftype: ".eml" "1", ".msg" "2", anything else "0" (letter case ignored).

@@ -51,7 +51,7 @@ TEST(MessageDate, ValuesInADaylightSavingGapKeepTheirFields)
     EXPECT_EQ(formatMessageDate(*d), QStringLiteral("2025/03/09 02:30:00"));
 }
 
-TEST(FitToColumn, CutsToCharactersAndBytesWithoutSplittingACharacter)
+TEST(FitToColumn, CutsToTheColumnsCharactersWithoutSplittingACharacter)
 {
     const QString emoji = QString::fromUtf8("😀");
     struct Case {
@@ -63,9 +63,10 @@ TEST(FitToColumn, CutsToCharactersAndBytesWithoutSplittingACharacter)
         {QString(100, QLatin1Char('n')), 64, QString(64, QLatin1Char('n'))},
         {QString(64, QChar(0x6F22)), 64, QString(64, QChar(0x6F22))},
         {QString(65, QChar(0x6F22)), 64, QString(64, QChar(0x6F22))},
-        // Four-byte characters count double against the three bytes a character may take.
-        {emoji.repeated(64), 64, emoji.repeated(48)},
-        {QStringLiteral("a") + emoji.repeated(48), 64, QStringLiteral("a") + emoji.repeated(47)},
+        // A character outside the basic plane takes two of the column's characters.
+        {emoji.repeated(64), 64, emoji.repeated(32)},
+        {QStringLiteral("a") + emoji.repeated(48), 64, QStringLiteral("a") + emoji.repeated(31)},
+        {QString(63, QLatin1Char('b')) + emoji, 64, QString(63, QLatin1Char('b'))},
         {QStringLiteral("short"), 64, QStringLiteral("short")},
         {QString(), 16, QString()},
     };

@@ -91,6 +91,19 @@ TEST_F(StoreTest, LongTextsAreCutToTheirColumnsAndTheFileStaysWhole)
     EXPECT_EQ(column("Message_DatTBL", "MailDat", m.id, m.date).toByteArray(), m.bytes);
 }
 
+TEST_F(StoreTest, TextOutsideTheBasicPlaneIsCutToWhatItsColumnHolds)
+{
+    // Such a character takes two of a column's characters in the archive.
+    const QString santa = QString::fromUcs4(U"\U0001F385", 1);
+    MailSpec m;
+    m.senderName = santa.repeated(60);
+    m.subject = QStringLiteral("x") + santa.repeated(200);
+    store(m);
+    EXPECT_EQ(rowCount("Message_IdxTbl"), 1);
+    EXPECT_EQ(column("Message_IdxTbl", "Sender_Name", m.id, m.date).toString(), santa.repeated(32));
+    EXPECT_EQ(column("Message_IdxTbl", "Message_Subject", m.id, m.date).toString(), QStringLiteral("x") + santa.repeated(127));
+}
+
 TEST_F(StoreTest, MailDatKeepsEveryByte)
 {
     MailSpec m;
@@ -249,9 +262,9 @@ TEST(CheckStorable, RefusesWhatTheArchiveWouldRefuse)
         {"sender name of 64 characters", [](StoredMessage& m) { m.senderName = QString(64, QLatin1Char('n')); }, 0},
         {"sender name of 65 characters", [](StoredMessage& m) { m.senderName = QString(65, QLatin1Char('n')); },
          kIndexRecordError},
-        {"receiver name of 48 four-byte characters", [&](StoredMessage& m) { m.recieveName = fourByteChars(48); }, 0},
-        {"receiver name of 49 four-byte characters (196 bytes)",
-         [&](StoredMessage& m) { m.recieveName = fourByteChars(49); }, kIndexRecordError},
+        {"receiver name of 32 four-byte characters", [&](StoredMessage& m) { m.recieveName = fourByteChars(32); }, 0},
+        {"receiver name of 33 four-byte characters (66 in the archive)",
+         [&](StoredMessage& m) { m.recieveName = fourByteChars(33); }, kIndexRecordError},
         {"subject of 257 characters", [](StoredMessage& m) { m.subject = QString(257, QLatin1Char('s')); },
          kIndexRecordError},
         {"two-letter type", [](StoredMessage& m) { m.dtype = QStringLiteral("12"); }, kIndexRecordError},
