@@ -14,9 +14,21 @@ const QString kColumns = QStringLiteral(
     "MESSAGE_ID, MESSAGE_DATE, ACCOUNT_KEY, SENDER_NAME, SENDER_ADDRESS, RECIEVE_NAME, "
     "RECIEVE_ADDRESS, MESSAGE_SUBJECT, MESSAGE_FILENAME, ");
 
+// The body's first characters, read as UTF8. The archive's character set keeps a character
+// outside the basic plane as two halves (or, written by some clients, as one four-byte
+// sequence), and refuses either as its own VARCHAR ("Malformed string"), which ended the list at
+// the first such row. A short piece of the body (twice the length and one more, one fewer when
+// that would end on a first half) is read as UTF8, which joins the halves, and cut there.
 QString bodyPrefixSql()
 {
-    return QStringLiteral("CAST(SUBSTRING(MAILBODY FROM 1 FOR %1) AS VARCHAR(%1))").arg(kBodyPrefixLength);
+    const int piece = 2 * kBodyPrefixLength + 1;
+    return QStringLiteral("CAST(SUBSTRING(CAST(SUBSTRING(MAILBODY FROM 1 FOR CASE WHEN CAST(SUBSTRING(MAILBODY FROM "
+                          "%2 FOR 1) AS VARCHAR(6) CHARACTER SET OCTETS) BETWEEN x'EDA080' AND x'EDAFBF' THEN %3 "
+                          "ELSE %2 END) AS BLOB SUB_TYPE TEXT CHARACTER SET UTF8) FROM 1 FOR %1) AS VARCHAR(%1) "
+                          "CHARACTER SET UTF8)")
+        .arg(kBodyPrefixLength)
+        .arg(piece)
+        .arg(piece - 1);
 }
 
 // The case-blind sort key of a text column of that many characters. The archive's character

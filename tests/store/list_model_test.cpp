@@ -7,6 +7,7 @@
 #include "store/MessageListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace lark;
@@ -136,6 +137,38 @@ TEST_F(ListTest, SortsTextWithCharactersOutsideTheBasicPlane)
         const Status opened = list().open();
         ASSERT_TRUE(opened.ok()) << opened.errorText().toStdString();
         EXPECT_EQ(fieldValues(list(), c.field), c.ascending);
+        list().close();
+    }
+}
+
+TEST_F(ListTest, BodiesWithCharactersOutsideTheBasicPlaneStayInTheList)
+{
+    // Such a character ending the list's body prefix, or anywhere in it.
+    const QString santa = QString::fromUcs4(U"\U0001F385", 1);
+    const QString straddling = QString(255, QLatin1Char('a')) + santa + QStringLiteral(" tail");
+    const QList<QString> bodies = {straddling, santa + QStringLiteral(" first"), QStringLiteral("plain")};
+    int n = 0;
+    for (const QString& body : bodies) {
+        MailSpec m;
+        m.id = QStringLiteral("<body%1@x>").arg(++n);
+        m.date = QStringLiteral("2025/02/0%1 00:00:00").arg(n);
+        m.body = body;
+        m.fileName = QStringLiteral("p%1.eml").arg(n);
+        store(m);
+    }
+    for (const SortOrder& order : {SortOrder{}, SortOrder{ListField::MailBody, false}}) {
+        SCOPED_TRACE(order.indexFieldNames().toStdString());
+        ASSERT_TRUE(list().setSort(order).ok());
+        const Status opened = list().open();
+        ASSERT_TRUE(opened.ok()) << opened.errorText().toStdString();
+        list().fetchMore({});
+        EXPECT_EQ(list().fetchedRows(), 3);
+        EXPECT_EQ(list().totalRows(), 3);
+        QStringList prefixes = fieldValues(list(), ListField::MailBody);
+        if (order.field == ListField::MailBody)
+            EXPECT_EQ(prefixes, (QStringList{QString(255, QLatin1Char('a')) + santa, "plain", santa + " first"}));
+        prefixes.sort();
+        EXPECT_EQ(prefixes, (QStringList{QString(255, QLatin1Char('a')) + santa, "plain", santa + " first"}));
         list().close();
     }
 }
