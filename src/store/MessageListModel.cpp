@@ -15,10 +15,10 @@ const QString kColumns = QStringLiteral(
     "RECIEVE_ADDRESS, MESSAGE_SUBJECT, MESSAGE_FILENAME, ");
 
 // The body's first characters, read as UTF8. The archive's character set keeps a character
-// outside the basic plane as two halves (or, written by some clients, as one four-byte
-// sequence), and refuses either as its own VARCHAR ("Malformed string"), which ended the list at
-// the first such row. A short piece of the body (twice the length and one more, one fewer when
-// that would end on a first half) is read as UTF8, which joins the halves, and cut there.
+// outside the basic plane as two halves; a prefix cut between them is refused as its own
+// VARCHAR ("Malformed string"), which ended the list at the first such row. A short piece of the
+// body (twice the length and one more, one fewer when that would end on a first half) is read as
+// UTF8, which joins the halves, and cut there.
 QString bodyPrefixSql()
 {
     const int piece = 2 * kBodyPrefixLength + 1;
