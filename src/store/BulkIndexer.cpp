@@ -11,6 +11,10 @@ namespace lark::store {
 namespace {
 // Text waiting for the index; the archive's writer waits beyond this.
 constexpr qsizetype kQueuedTextLimit = 64 * 1024 * 1024;
+// The index writes when this many messages (or a quarter of the limit's text) wait, or at the
+// end: fewer, larger transactions leave fewer segments of the full-text tables to merge.
+constexpr qsizetype kIndexBatchMessages = 2000;
+constexpr qsizetype kIndexBatchBytes = kQueuedTextLimit / 4;
 
 qsizetype textBytes(const QList<IndexedText>& texts)
 {
@@ -60,6 +64,7 @@ struct BulkIndexer::Shared {
     std::condition_variable changed;
     std::deque<QList<IndexedText>> queue;
     qsizetype queuedBytes = 0;
+    qsizetype queuedMessages = 0;
     bool announced = false; // or found unavailable
     bool ending = false;
     std::optional<Status> outcome; // set when the thread ends
@@ -92,11 +97,12 @@ struct BulkIndexer::Shared {
             QList<IndexedText> texts;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [this] { return !queue.empty() || ending; });
+                changed.wait(lock, [this] {
+                    return ending || queuedMessages >= kIndexBatchMessages || queuedBytes >= kIndexBatchBytes;
+                });
                 if (queue.empty())
                     break;
-                // Batches that queued up while the index wrote go in one transaction: fewer
-                // commits and fewer segments of the full-text tables to merge later.
+                // The batches that queued up go in one transaction.
                 texts = std::move(queue.front());
                 queue.pop_front();
                 while (!queue.empty()) {
@@ -104,6 +110,7 @@ struct BulkIndexer::Shared {
                     queue.pop_front();
                 }
                 queuedBytes = 0;
+                queuedMessages = 0;
             }
             changed.notify_all();
             if (!index.isOpen())
@@ -156,6 +163,7 @@ void BulkIndexer::add(QList<IndexedText> texts)
     {
         std::unique_lock lock(m->mutex);
         m->changed.wait(lock, [this] { return m->queue.empty() || m->queuedBytes < kQueuedTextLimit; });
+        m->queuedMessages += texts.size();
         m->queue.push_back(std::move(texts));
         m->queuedBytes += bytes;
     }
