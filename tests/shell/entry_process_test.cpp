@@ -160,28 +160,28 @@ public:
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             return false;
-        for (int n = 100 + int(QCoreApplication::applicationPid() % 400); n < 1000; n += 7) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_proc = std::make_unique<QProcess>();
-            m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_proc->setStandardOutputFile(QProcess::nullDevice());
-            m_proc->start("Xvfb", {QStringLiteral(":%1").arg(n), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-            if (!m_proc->waitForStarted(5000))
-                return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && m_proc->state() == QProcess::Running) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    m_display = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            m_proc->kill();
-            m_proc->waitForFinished(5000);
+        // The server picks a free display itself and writes its number once it takes
+        // connections: no race with another test's server, no stale socket taken for a live one.
+        m_proc = std::make_unique<QProcess>();
+        m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc->start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        if (!m_proc->waitForStarted(5000))
+            return false;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 20000 && m_proc->state() == QProcess::Running) {
+            m_proc->waitForReadyRead(100);
+            out += m_proc->readAllStandardOutput();
         }
-        return false;
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (!ok) {
+            stop();
+            return false;
+        }
+        m_display = QStringLiteral(":%1").arg(n);
+        return true;
     }
     ~XServer()
     {
