@@ -160,9 +160,8 @@ void ArchiveConnection::discardSearchIndex()
     m_indexFailed = true; // for this session; the next opening builds it anew
 }
 
-Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 transaction, bool& compared)
+Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 transaction)
 {
-    compared = false;
     if (Status s = index.open(); !s)
         return s.error();
     // An older copy of the archive file (a backup put back) under the index: made anew.
@@ -173,8 +172,9 @@ Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 tran
         if (Status s = index.clear(); !s)
             return s.error();
     }
-    // Nothing noted yet: the number is noted with this opening.
-    compared = *seen == 0;
+    // The number is noted with what the index was last compared with (and with every settled
+    // change), or when none is noted yet; an opening that only reads leaves the file as it is.
+    bool compared = *seen == 0;
     const Result<bool> filled = index.isFilled();
     if (!filled)
         return filled.error();
@@ -188,17 +188,19 @@ Result<bool> ArchiveConnection::bringIndexInStep(SearchIndex& index, qint64 tran
         if (Status s = catchUpWithServer(index); !s)
             return s.error();
         compared = true;
-        return true;
+    } else {
+        const Result<bool> compare = index.needsCompare();
+        if (!compare)
+            return compare.error();
+        if (*compare) {
+            const Result<IndexCatchUp> caught = catchUpIndex(*this, index);
+            if (!caught)
+                return caught.error();
+            compared = true;
+        }
     }
-    const Result<bool> compare = index.needsCompare();
-    if (!compare)
-        return compare.error();
-    if (*compare) {
-        const Result<IndexCatchUp> caught = catchUpIndex(*this, index);
-        if (!caught)
-            return caught.error();
-        compared = true;
-    }
+    if (transaction > 0 && compared)
+        (void)index.setArchiveTransaction(transaction);
     return true;
 }
 
@@ -210,8 +212,7 @@ SearchIndex* ArchiveConnection::searchIndex()
         return nullptr;
     auto index = std::make_unique<SearchIndex>(SearchIndex::locationFor(m_server, m_path));
     const qint64 transaction = currentTransaction();
-    bool compared = false;
-    const Result<bool> inStep = bringIndexInStep(*index, transaction, compared);
+    const Result<bool> inStep = bringIndexInStep(*index, transaction);
     if (!inStep) {
         // This session's changes will not reach the index: it goes, and the next opening
         // builds it from the archive.
@@ -226,10 +227,6 @@ SearchIndex* ArchiveConnection::searchIndex()
         m_indexFailed = true;
         return nullptr;
     }
-    // The number goes with what the index was last compared with; every settled change notes
-    // it too. An opening that only reads leaves the file as it is.
-    if (transaction > 0 && compared)
-        (void)index->setArchiveTransaction(transaction);
     m_index = std::move(index);
     return m_index.get();
 }

@@ -86,8 +86,7 @@ private:
     QString archiveSignature() const;
     // Opens index and brings it in step with the archive (transaction: the archive's now);
     // false when it was never filled and the archive is too big to fill it on the spot.
-    // compared: the index was compared with the archive (or had no transaction number yet).
-    Result<bool> bringIndexInStep(SearchIndex& index, qint64 transaction, bool& compared);
+    Result<bool> bringIndexInStep(SearchIndex& index, qint64 transaction);
     Status catchUpWithServer(SearchIndex& index);
     QString m_signature; // of the archive on a server when its index was last compared
     std::unique_ptr<SearchIndex> m_index;

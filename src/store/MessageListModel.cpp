@@ -3,6 +3,7 @@
 #include "IndexedSearch.h"
 
 #include "ArchiveConnection.h"
+#include "MessageRecord.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,14 +50,15 @@ QString orderSql(const SortOrder& order)
     case ListField::MessageDate:
         return tie;
     case ListField::MessageId:
-        return caseBlindKey(QStringLiteral("MESSAGE_ID"), 256) + dir + QStringLiteral(", MESSAGE_DATE") + dir;
-    case ListField::MailBody:
-        return caseBlindKey(bodyPrefixSql(), kBodyPrefixLength) + dir + QStringLiteral(", ") + tie;
+        return caseBlindKey(QStringLiteral("MESSAGE_ID"), kIdSize) + dir + QStringLiteral(", MESSAGE_DATE") + dir;
+    case ListField::MailBody: // the prefix is UTF8 already
+        return QStringLiteral("UPPER(") + bodyPrefixSql() + QLatin1Char(')') + dir + QStringLiteral(", ") + tie;
     case ListField::SenderName:
     case ListField::RecieveName:
-        return caseBlindKey(fieldName(order.field), 64) + dir + QStringLiteral(", ") + tie;
-    default:
-        return caseBlindKey(fieldName(order.field), 256) + dir + QStringLiteral(", ") + tie;
+        return caseBlindKey(fieldName(order.field), kNameSize) + dir + QStringLiteral(", ") + tie;
+    default: // account key, addresses, subject and file name share one size
+        static_assert(kAccountKeySize == kAddressSize && kAddressSize == kSubjectSize && kSubjectSize == kFileNameSize);
+        return caseBlindKey(fieldName(order.field), kSubjectSize) + dir + QStringLiteral(", ") + tie;
     }
 }
 

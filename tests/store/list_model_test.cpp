@@ -165,8 +165,9 @@ TEST_F(ListTest, BodiesWithCharactersOutsideTheBasicPlaneStayInTheList)
         EXPECT_EQ(list().fetchedRows(), 3);
         EXPECT_EQ(list().totalRows(), 3);
         QStringList prefixes = fieldValues(list(), ListField::MailBody);
-        if (order.field == ListField::MailBody)
+        if (order.field == ListField::MailBody) {
             EXPECT_EQ(prefixes, (QStringList{QString(255, QLatin1Char('a')) + santa, "plain", santa + " first"}));
+        }
         prefixes.sort();
         EXPECT_EQ(prefixes, (QStringList{QString(255, QLatin1Char('a')) + santa, "plain", santa + " first"}));
         list().close();
