@@ -5,9 +5,13 @@
 // Without --from or --to that end of the date range stays open; --to takes the whole day.
 #include "Commands.h"
 
+#include "shell/Caption.h"
+#include "store/DmLdb.h"
+#include "store/IndexAnswer.h"
 #include "store/KeywordHistory.h"
-
 #include "store/ListColumns.h"
+#include "store/ListOutput.h"
+#include "store/MessageListModel.h"
 #include "store/SearchFilter.h"
 #include "store/SearchForm.h"
 
@@ -18,6 +22,26 @@ int printList(CliContext& ctx, const std::optional<store::SearchCriteria>& filte
               bool json, bool withBody);
 
 namespace {
+// The search answered by the archive's search index alone when it can answer it (no connection
+// to the archive); false when the archive must answer.
+bool answeredByIndex(CliContext& ctx, const store::SearchCriteria& c, const store::SortOrder& order, bool json)
+{
+    const shell::AppContext& app = ctx.app();
+    const bool embedded = shell::isEmbeddedHost(app.Ldb_Host1);
+    QString path = app.Ldb_Path1;
+    if (path.isEmpty() && embedded && !app.MyAppDataPath.isEmpty())
+        path = store::defaultArchivePath(app.MyAppDataPath);
+    if (path.isEmpty())
+        return false;
+    const std::optional<QList<store::ListRow>> rows =
+        store::answerFromIndex(embedded ? QString() : app.Ldb_Host1, path, c, order);
+    if (!rows)
+        return false;
+    ctx.out() << store::listRowsOutput(*rows, json, false);
+    ctx.out().flush();
+    return true;
+}
+
 int usage(CliContext& ctx, const QString& why = {})
 {
     if (!why.isEmpty())
@@ -69,6 +93,8 @@ int cmdSearch(CliContext& ctx, const QStringList& argsIn)
         }
     }
     c.bodyLines = store::bodySearchLines(c.bodyLines); // as the dialog: no blank lines at the end
+    if (!withBody && answeredByIndex(ctx, c, order, json))
+        return 0;
     return printList(ctx, c, order, json, withBody);
 }
 

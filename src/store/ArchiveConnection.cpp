@@ -3,6 +3,7 @@
 #include "IndexSync.h"
 #include "SearchIndex.h"
 
+#include "platform/FileStamp.h"
 #include "platform/TerminationSignals.h"
 #include "shell/Caption.h"
 
@@ -78,10 +79,17 @@ Status ArchiveConnection::open()
 
 void ArchiveConnection::close()
 {
-    releaseSearchIndex();
     QSqlDatabase db = database();
-    if (db.isOpen())
+    const bool wasOpen = db.isOpen();
+    if (wasOpen)
         db.close();
+    // An index in step as the connection closes vouches for the archive file as it is now: until
+    // the file changes, a search the index decides exactly needs no connection (IndexAnswer).
+    // The stamp is taken before the index's state is read: a change that starts in between is
+    // announced in the index first, and then no note is made.
+    if (wasOpen && m_index && m_server.isEmpty())
+        m_index->noteArchiveStampIfInStep(platform::fileStamp(m_path));
+    releaseSearchIndex();
 }
 
 bool ArchiveConnection::isOpen() const

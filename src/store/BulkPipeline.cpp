@@ -2,7 +2,10 @@
 
 #include "ArchiveConnection.h"
 #include "BulkIndexer.h"
+#include "SearchIndex.h"
 #include "StoreOperation.h"
+
+#include "platform/FileStamp.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -158,9 +161,16 @@ struct BulkPipeline::Shared {
         // Where the archive stood when the run ended, for the index to know an older copy of it.
         const qint64 lastTransaction = indexer ? connection.currentTransaction() : 0;
         connection.close();
+        // The file as the run left it, noted when the index ends in step (see ArchiveConnection::close).
+        const QByteArray stamp = indexer && connection.server().isEmpty() ? platform::fileStamp(path) : QByteArray();
         if (indexer) {
             indexStatus = indexer->finish(lastTransaction);
             indexer.reset();
+        }
+        if (indexStatus.ok() && !stamp.isEmpty()) {
+            SearchIndex index(SearchIndex::locationFor(connection.server(), connection.databasePath()));
+            if (index.openToRead().ok())
+                index.noteArchiveStampIfInStep(stamp);
         }
     }
 };

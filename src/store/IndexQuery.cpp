@@ -73,10 +73,9 @@ QString trigramExpression(const QStringList& runs, const QString& column)
         if (points.size() > kMaxRunPoints)
             points.resize(kMaxRunPoints);
         const QString phrase = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-        const QString key = phrase.toCaseFolded();
-        if (seen.contains(key))
+        if (seen.contains(phrase))
             continue;
-        seen.insert(key);
+        seen.insert(phrase);
         phrases << quoted(phrase);
     }
     if (phrases.isEmpty())
@@ -114,6 +113,80 @@ CandidatePlan candidatePlan(const SearchCriteria& c)
         } else if (everyLine && !lines.isEmpty()) {
             // A line without a long enough run can match any message: the union is everything.
             plan.allOf << IndexTerm{IndexTerm::Bodies, lines};
+        }
+    }
+    return plan;
+}
+
+namespace {
+// Runs longer than this are left to the archive: a pattern the archive cannot even bind
+// matches nothing there.
+constexpr int kMaxExactRunPoints = 1000;
+
+// The phrase of run when the index decides "contains run" exactly.
+std::optional<QString> exactPhrase(const QString& run)
+{
+    const QList<uint> points = run.toUcs4();
+    if (points.size() < kIndexGram || points.size() > kMaxExactRunPoints)
+        return std::nullopt;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const QChar c = run.at(i);
+        if (c.unicode() == 0)
+            return std::nullopt;
+        if (c.isHighSurrogate() && i + 1 < run.size() && run.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return std::nullopt;
+    }
+    return quoted(run);
+}
+
+// "*" alone: an empty expression (no condition); "*run*": its phrase in column.
+std::optional<QString> exactPattern(const QString& pattern, const QString& column)
+{
+    QString p = pattern;
+    while (p.contains(QStringLiteral("**")))
+        p.replace(QStringLiteral("**"), QStringLiteral("*"));
+    if (p == QStringLiteral("*"))
+        return QString();
+    if (p.size() < 2 || !p.startsWith(QLatin1Char('*')) || !p.endsWith(QLatin1Char('*')))
+        return std::nullopt;
+    const QString run = p.mid(1, p.size() - 2);
+    if (run.contains(QLatin1Char('*')) || run.contains(QLatin1Char('?')))
+        return std::nullopt;
+    const std::optional<QString> phrase = exactPhrase(run);
+    if (!phrase)
+        return std::nullopt;
+    return column + QStringLiteral(" : (") + *phrase + QLatin1Char(')');
+}
+} // namespace
+
+std::optional<ExactPlan> exactPlan(const SearchCriteria& c)
+{
+    ExactPlan plan;
+    plan.andJoin = c.andJoin;
+    if (!c.subject.isEmpty()) {
+        const std::optional<QString> e = exactPattern(c.subject, QStringLiteral("subject"));
+        if (!e)
+            return std::nullopt;
+        plan.subject = *e;
+    }
+    if (!c.sender.isEmpty()) {
+        const std::optional<QString> e = exactPattern(c.sender, QStringLiteral("sender"));
+        if (!e)
+            return std::nullopt;
+        plan.sender = *e;
+    }
+    if (bodyHasText(c.bodyLines)) {
+        for (const QString& line : c.bodyLines) {
+            const QStringList runs = bodyLineRuns(line);
+            // Blanks around the run only: the condition of the line is "contains the run".
+            if (runs.size() != 1 || runs.first() != QString(line).remove(QLatin1Char(' ')).remove(QChar(0x3000)))
+                return std::nullopt;
+            const std::optional<QString> phrase = exactPhrase(runs.first());
+            if (!phrase)
+                return std::nullopt;
+            plan.bodyLines << *phrase;
         }
     }
     return plan;

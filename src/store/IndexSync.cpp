@@ -10,8 +10,10 @@ namespace {
 // Messages added per index transaction.
 constexpr int kChunk = 1000;
 
-const QString kTextsSql = QStringLiteral("select Message_ID, Message_Date, Message_Subject, Sender_Name, MailBody, "
-                                          "RDB$RECORD_VERSION from Message_IdxTbl");
+const QString kTextsSql = QStringLiteral(
+    "select i.Message_ID, i.Message_Date, i.Message_Subject, i.Sender_Name, i.MailBody, i.RDB$RECORD_VERSION, "
+    "i.Account_Key, i.Sender_Address, i.Recieve_Name, i.Recieve_Address, d.Message_FileName from Message_IdxTbl i "
+    "left join Message_DatTBL d on d.Message_ID = i.Message_ID and d.Message_Date = i.Message_Date");
 
 struct ArchiveKey {
     MessageKey key;
@@ -32,10 +34,29 @@ Result<QList<ArchiveKey>> archiveKeys(ArchiveConnection& archive)
     return keys;
 }
 
+// A text column as the archive holds it: a null text for NULL, an empty one for ''.
+QString textValue(const QSqlQuery& q, int column)
+{
+    if (q.isNull(column))
+        return {};
+    const QString v = q.value(column).toString();
+    return v.isNull() ? QStringLiteral("") : v;
+}
+
 IndexedText textOf(const QSqlQuery& q)
 {
-    return IndexedText{MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())}, q.value(2).toString(),
-                       q.value(3).toString(), q.value(4).toString(), q.value(5).toLongLong()};
+    IndexedText t;
+    t.key = MessageKey{q.value(0).toString(), wallClock(q.value(1).toDateTime())};
+    t.subject = textValue(q, 2);
+    t.sender = textValue(q, 3);
+    t.body = textValue(q, 4);
+    t.version = q.value(5).toLongLong();
+    t.accountKey = textValue(q, 6);
+    t.senderAddress = textValue(q, 7);
+    t.recieveName = textValue(q, 8);
+    t.recieveAddress = textValue(q, 9);
+    t.fileName = textValue(q, 10);
+    return t;
 }
 
 // Reads the texts of the archive's messages (those wanted, or all without wanted) into the index.
@@ -58,7 +79,7 @@ Result<qint64> copyTexts(ArchiveConnection& archive, SearchIndex& index, const Q
     };
     if (oneByOne) {
         // A few messages: each by its key.
-        if (!q.prepare(kTextsSql + QStringLiteral(" where Message_ID = ? and Message_Date = ?")))
+        if (!q.prepare(kTextsSql + QStringLiteral(" where i.Message_ID = ? and i.Message_Date = ?")))
             return makeError(sqlErrorText(q.lastError()));
         for (const QString& k : *wanted) {
             const std::optional<MessageKey> key = keyFromText(k);

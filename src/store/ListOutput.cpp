@@ -21,14 +21,6 @@ QJsonObject listRowJson(const ListRow& row, bool withBody)
     return o;
 }
 
-QJsonArray listRowsJson(const MessageListModel& model, bool withBody)
-{
-    QJsonArray a;
-    for (int r = 0; r < model.fetchedRows(); ++r)
-        a.append(listRowJson(*model.rowAt(r), withBody));
-    return a;
-}
-
 QString listRowText(const ListRow& row, bool withBody)
 {
     QStringList parts;
@@ -42,6 +34,28 @@ QString listRowText(const ListRow& row, bool withBody)
         parts << platform::escapeControls(v);
     }
     return parts.join(QLatin1Char('\t'));
+}
+
+namespace {
+template <typename RowAt>
+QString formatRows(qsizetype count, RowAt rowAt, bool json, bool withBody)
+{
+    if (json) {
+        QJsonArray a;
+        for (qsizetype r = 0; r < count; ++r)
+            a.append(listRowJson(rowAt(r), withBody));
+        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented));
+    }
+    QString out;
+    for (qsizetype r = 0; r < count; ++r)
+        out += listRowText(rowAt(r), withBody) + QLatin1Char('\n');
+    return out;
+}
+} // namespace
+
+QString listRowsOutput(const QList<ListRow>& rows, bool json, bool withBody)
+{
+    return formatRows(rows.size(), [&rows](qsizetype r) -> const ListRow& { return rows.at(r); }, json, withBody);
 }
 
 Result<QString> listOutput(MessageListModel& model, const std::optional<SearchCriteria>& filter,
@@ -62,13 +76,8 @@ Result<QString> listOutput(MessageListModel& model, const std::optional<SearchCr
         model.close();
         return s.error();
     }
-    QString out;
-    if (json) {
-        out = QString::fromUtf8(QJsonDocument(listRowsJson(model, withBody)).toJson(QJsonDocument::Indented));
-    } else {
-        for (int r = 0; r < model.fetchedRows(); ++r)
-            out += listRowText(*model.rowAt(r), withBody) + QLatin1Char('\n');
-    }
+    const QString out = formatRows(
+        model.fetchedRows(), [&model](qsizetype r) -> const ListRow& { return *model.rowAt(int(r)); }, json, withBody);
     model.close();
     return out;
 }

@@ -1,5 +1,9 @@
 #include "SearchIndex.h"
 
+#include "MessageListModel.h"
+
+#include "platform/FileStamp.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -11,25 +15,30 @@
 namespace lark::store {
 
 namespace {
-// keys: one row per message the index holds; its rowid is the row of both text tables, version
-// the archive's record version of the message row when the text was read from the archive. Rows
+// keys: one row per message the index holds, with the list's columns as the archive holds them
+// (NULL where it holds NULL); its rowid is the row of both text tables, version the archive's
+// record version of the message row when the text was read from the archive. Rows
 // of the text tables whose key went (deleted or replaced messages) are never selected again
 // and disappear with the next rebuild: the tables keep no text of their own (content='').
 // pending: changes of the archive announced and not yet settled; state: "filled" once the
 // index was compared with the archive, "archive_tx" the archive's transaction number when the
 // index last saw it. The text tables keep the positions of the trigrams, so
 // that a literal run is looked up as a whole (a phrase of its trigrams), not as trigrams that
-// may lie anywhere in the text.
+// may lie anywhere in the text; letter case is kept, as the search's comparison keeps it, so
+// that a phrase finds exactly the texts that contain its run.
 const char* const kSchema = R"(
 create table if not exists keys(rowid integer primary key autoincrement, id text not null, date text not null,
-                                version integer, unique(id, date));
+                                version integer, account text, sender_name text, sender_address text,
+                                recieve_name text, recieve_address text, subject text, file_name text,
+                                unique(id, date));
 create table if not exists pending(mark integer primary key autoincrement, at text);
 create table if not exists state(name text primary key, value text);
-create virtual table if not exists heads using fts5(subject, sender, content='', tokenize='trigram');
-create virtual table if not exists bodies using fts5(body, content='', tokenize='trigram');
+create virtual table if not exists heads using fts5(subject, sender, content='',
+                                                   tokenize='trigram case_sensitive 1');
+create virtual table if not exists bodies using fts5(body, content='', tokenize='trigram case_sensitive 1');
 )";
 // The layout above; a file of another layout is made again.
-constexpr int kFormat = 3;
+constexpr int kFormat = 4;
 constexpr int kOtherFormat = 3; // error code
 
 // Between message id and date in the text form of a key; a date never holds it, so the last
@@ -49,6 +58,14 @@ public:
         const QByteArray u = text.toUtf8();
         sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
+    // NULL for a null text, as the archive's driver binds it.
+    void bindNullable(int i, const QString& text)
+    {
+        if (text.isNull())
+            sqlite3_bind_null(m_stmt, i);
+        else
+            bind(i, text);
+    }
     void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
     int step() { return sqlite3_step(m_stmt); }
     void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
@@ -65,6 +82,7 @@ public:
                                  sqlite3_column_bytes(m_stmt, col));
     }
     qint64 int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
@@ -89,7 +107,17 @@ Status inTransaction(sqlite3* db, Body body)
 
 IndexedText indexedText(const StoredMessage& m)
 {
-    return IndexedText{m.key, m.subject, m.senderName, m.mailBody};
+    IndexedText t;
+    t.key = m.key;
+    t.subject = m.subject;
+    t.sender = m.senderName;
+    t.body = m.mailBody;
+    t.accountKey = m.accountKey;
+    t.senderAddress = m.senderAddress;
+    t.recieveName = m.recieveName;
+    t.recieveAddress = m.recieveAddress;
+    t.fileName = m.fileName;
+    return t;
 }
 
 QString keyText(const MessageKey& key)
@@ -157,7 +185,7 @@ Status SearchIndex::createTables()
         return makeError(QStringLiteral("search index %1: format %2").arg(m_file).arg(format), kOtherFormat);
     if (Status s = exec(kSchema); !s)
         return s;
-    return format == kFormat ? Status() : exec("pragma user_version = 3");
+    return format == kFormat ? Status() : exec("pragma user_version = 4");
 }
 
 Status SearchIndex::open()
@@ -191,8 +219,56 @@ Status SearchIndex::open()
     return failure(QStringLiteral("open"));
 }
 
+Status SearchIndex::openToRead()
+{
+    if (m_db)
+        return {};
+    const QByteArray name = QFile::encodeName(m_file);
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const Status s = Status(failure(QStringLiteral("open")));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return s;
+    }
+    sqlite3_busy_timeout(m_db, 30000);
+    const Result<qint64> format = number("pragma user_version");
+    if (!format || *format != kFormat) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return makeError(QStringLiteral("search index %1: not of this layout").arg(m_file), kOtherFormat);
+    }
+    return {};
+}
+
+QString SearchIndex::stampFile() const
+{
+    return m_file + QStringLiteral(".stamp");
+}
+
+QByteArray SearchIndex::archiveStamp() const
+{
+    QFile f(stampFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void SearchIndex::noteArchiveStamp(const QByteArray& stamp) const
+{
+    if (stamp.isEmpty())
+        QFile::remove(stampFile());
+    else if (!platform::writeNoteFile(stampFile(), stamp))
+        QFile::remove(stampFile());
+}
+
+void SearchIndex::noteArchiveStampIfInStep(const QByteArray& stamp)
+{
+    const Result<bool> compare = m_db ? needsCompare() : Result<bool>(true);
+    noteArchiveStamp(compare && !*compare ? stamp : QByteArray());
+}
+
 void SearchIndex::removeFiles()
 {
+    // The stamp first: a note left without its index would vouch for the next one.
+    QFile::remove(stampFile());
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(m_file + QLatin1String(suffix));
 }
@@ -275,7 +351,8 @@ Status SearchIndex::setInStep(qint64 upTo)
 Status SearchIndex::writeTexts(const QList<IndexedText>& texts)
 {
     // A key already present is replaced: its row goes, and with it its place in the text tables.
-    Statement key(m_db, "insert or replace into keys(id, date, version) values(?, ?, ?)");
+    Statement key(m_db, "insert or replace into keys(id, date, version, account, sender_name, sender_address, "
+                        "recieve_name, recieve_address, subject, file_name) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     Statement heads(m_db, "insert into heads(rowid, subject, sender) values(?, ?, ?)");
     Statement bodies(m_db, "insert into bodies(rowid, body) values(?, ?)");
     for (const IndexedText& t : texts) {
@@ -283,6 +360,13 @@ Status SearchIndex::writeTexts(const QList<IndexedText>& texts)
         key.bind(2, formatMessageDate(t.key.date));
         if (t.version > 0)
             key.bind(3, t.version);
+        key.bindNullable(4, t.accountKey);
+        key.bindNullable(5, t.sender);
+        key.bindNullable(6, t.senderAddress);
+        key.bindNullable(7, t.recieveName);
+        key.bindNullable(8, t.recieveAddress);
+        key.bindNullable(9, t.subject);
+        key.bindNullable(10, t.fileName);
         if (!key.done())
             return failure(QStringLiteral("add key"));
         const qint64 row = sqlite3_last_insert_rowid(m_db);
@@ -429,6 +513,68 @@ Result<QSet<QString>> SearchIndex::candidateIds(const CandidatePlan& plan, int l
     if (out.size() > limit)
         return makeError(QStringLiteral("too many candidates"), kTooMany);
     return out;
+}
+
+Result<QList<ListRow>> SearchIndex::exactRows(const ExactPlan& plan, const QDate& from, const QDate& to)
+{
+    QString sql = QStringLiteral("select k.id, k.date, k.account, k.sender_name, k.sender_address, k.recieve_name, "
+                                 "k.recieve_address, k.subject, k.file_name from keys k where 1 = 1");
+    QStringList values;
+    auto matching = [&](const QString& table, const QString& expression) {
+        sql += QStringLiteral(" and k.rowid in (select rowid from %1 where %1 match ?)").arg(table);
+        values << expression;
+    };
+    QStringList heads;
+    for (const QString& e : {plan.subject, plan.sender}) {
+        if (!e.isEmpty())
+            heads << e;
+    }
+    if (!heads.isEmpty())
+        matching(QStringLiteral("heads"), heads.join(QStringLiteral(" AND ")));
+    if (!plan.bodyLines.isEmpty()) {
+        if (plan.andJoin) {
+            for (const QString& line : plan.bodyLines)
+                matching(QStringLiteral("bodies"), line);
+        } else {
+            matching(QStringLiteral("bodies"), plan.bodyLines.join(QStringLiteral(" OR ")));
+        }
+    }
+    // The range of MESSAGE_DATE >= from 0:00 and < the day after to, on the key's date text,
+    // whose order is the dates' order.
+    if (from.isValid()) {
+        sql += QStringLiteral(" and k.date >= ?");
+        values << formatMessageDate(wallClock(from, QTime(0, 0)));
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" and k.date < ?");
+        values << formatMessageDate(wallClock(to.addDays(1), QTime(0, 0)));
+    }
+    const QByteArray u = sql.toUtf8();
+    Statement st(m_db, u.constData());
+    if (!st.ok())
+        return failure(QStringLiteral("search"));
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    // Columns of the statement in the order of the list's fields, the body aside.
+    static_assert(int(ListField::MessageFileName) == 8 && int(ListField::MailBody) == 9);
+    QList<ListRow> rows;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        ListRow row;
+        for (int i = 0; i < 9; ++i) {
+            row.isNull[i] = st.isNull(i);
+            row.values[i] = st.text(i);
+        }
+        const std::optional<QDateTime> date = parseMessageDate(row.values[1]);
+        if (!date)
+            return failure(QStringLiteral("date ") + row.values[1]);
+        row.date = *date;
+        row.isNull[int(ListField::MailBody)] = true;
+        rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return failure(QStringLiteral("search"));
+    return rows;
 }
 
 } // namespace lark::store

@@ -1,8 +1,9 @@
 #pragma once
-// The search index beside the archive: character trigrams (letter case folded) of each stored
-// message's subject, sender name and body in an SQLite full-text table. It only narrows the
-// candidates of a search; the archive checks every candidate with the search's own condition,
-// so a search finds the same messages with the index as without it.
+// The search index beside the archive: character trigrams (letter case kept) of each stored
+// message's subject, sender name and body in an SQLite full-text table, and the list's columns
+// of each. It narrows the candidates of a search, which the archive then checks with the
+// search's own condition, so a search finds the same messages with the index as without it;
+// a search whose condition the trigrams decide exactly it may answer alone (IndexAnswer).
 //
 // Keeping in step: every change of the archive is announced before its commit (markPending)
 // and settled after it (the texts added or the keys removed, then clearPending). A mark left
@@ -24,13 +25,18 @@ struct sqlite3;
 
 namespace lark::store {
 
-// What the index keeps of a message: exactly the values the archive holds.
+struct ListRow;
+
+// What the index keeps of a message: exactly the values the archive holds (a null text where
+// it holds NULL).
 struct IndexedText {
     MessageKey key;
     QString subject;
-    QString sender;
+    QString sender; // the sender name
     QString body;
     qint64 version = 0; // the archive's record version when read from it (0: not known)
+    QString accountKey, senderAddress, recieveName, recieveAddress;
+    QString fileName; // of the message's file row (null without one)
 };
 IndexedText indexedText(const StoredMessage& message);
 
@@ -53,6 +59,9 @@ public:
     // Opens the file, creating it with its tables when missing. A file that is not an index
     // (or is damaged) is replaced by an empty one.
     Status open();
+    // Opens an existing index of this layout to read, changing nothing; an error for a missing
+    // file or another layout.
+    Status openToRead();
     bool isOpen() const { return m_db != nullptr; }
     // Closes the index and removes its file: for an index that missed a change it could not
     // even record. The next use builds it from the archive.
@@ -79,6 +88,14 @@ public:
     Result<qint64> archiveTransaction();
     Status setArchiveTransaction(qint64 transaction);
 
+    // The archive file's stamp noted beside the index when a connection last closed with the
+    // index in step (empty without a note), and the noting. The note goes with the index's files.
+    QByteArray archiveStamp() const;
+    void noteArchiveStamp(const QByteArray& stamp) const;
+    // Notes stamp, taken after the archive's last connection closed, when the index is in step
+    // (filled, no change unsettled); otherwise removes the note.
+    void noteArchiveStampIfInStep(const QByteArray& stamp);
+
     // Adds the texts in one transaction; a key already present is replaced.
     Status add(const QList<IndexedText>& texts);
     Status remove(const QList<MessageKey>& keys);
@@ -100,12 +117,17 @@ public:
     static constexpr int kTooMany = 2;
     Result<QSet<QString>> candidateIds(const CandidatePlan& plan, int limit);
 
+    // The list rows (without the body) of the messages dated from..to (an invalid date leaves
+    // that end open) that plan selects, in no particular order.
+    Result<QList<ListRow>> exactRows(const ExactPlan& plan, const QDate& from, const QDate& to);
+
 private:
     Status exec(const char* sql);
     Result<qint64> number(const char* sql); // the first column of the one row of sql
     Status writeTexts(const QList<IndexedText>& texts); // inside a transaction
     Status dropKeys(const QList<MessageKey>& keys);     // inside a transaction
     void removeFiles();
+    QString stampFile() const;
     Status createTables();
     Error failure(const QString& what) const;
     QString m_file;

@@ -36,7 +36,7 @@ TEST(IndexQuery, RunsAndTrigramExpressions)
     } rows[] = {
         {{"ab", "c"}, {}, {}}, // nothing long enough
         {{"Abcd", "ab"}, {}, "\"Abcd\""},
-        {{"abc", "xyz", "ABC"}, {}, "\"abc\" AND \"xyz\""}, // "ABC" folds to "abc": asked once
+        {{"abc", "xyz", "abc", "ABC"}, {}, "\"abc\" AND \"xyz\" AND \"ABC\""}, // letter case counts
         {{"テスト"}, "subject", "subject : (\"テスト\")"},
         {{"a\"bc"}, {}, "\"a\"\"bc\""},
         {{QString::fromUtf16(u"\U0001D49C\U0001D49D\U0001D49E")}, {}, QString::fromUtf16(u"\"\U0001D49C\U0001D49D\U0001D49E\"")},
@@ -148,7 +148,7 @@ TEST_F(SearchIndexTest, SearchesFindTheSameRowsWithAndWithoutTheIndex)
     };
     const QList<Case> cases = {
         {{}, {}, {"deadline"}, false, true, {"m2", "m3"}},
-        {{}, {}, {"DEADLINE"}, false, true, {}}, // candidates by folded case, rows by exact case
+        {{}, {}, {"DEADLINE"}, false, true, {}}, // letter case counts
         {{}, {}, {"テスト"}, false, true, {"m1", "m4"}},
         {{}, {}, {"テストケース"}, false, true, {"m4"}},
         {{}, {}, {"reply deadline"}, false, true, {"m2"}},
@@ -205,7 +205,8 @@ TEST_F(SearchIndexTest, CandidatesHoldEachRunWhole)
         return ids ? std::set<QString>(ids->cbegin(), ids->cend()) : std::set<QString>{};
     };
     EXPECT_EQ(candidates(QStringLiteral("instruction")), std::set<QString>{});
-    EXPECT_EQ(candidates(QStringLiteral("INSTRUCT")), std::set<QString>{"m8"});
+    EXPECT_EQ(candidates(QStringLiteral("Instruct")), std::set<QString>{"m8"});
+    EXPECT_EQ(candidates(QStringLiteral("INSTRUCT")), std::set<QString>{}); // letter case counts
     EXPECT_EQ(candidates(QStringLiteral("line moved")), std::set<QString>{"m3"});
 }
 
