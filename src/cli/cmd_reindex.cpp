@@ -7,6 +7,8 @@
 #include "store/IndexSync.h"
 #include "store/SearchIndex.h"
 
+#include "platform/FileStamp.h"
+
 #include <QElapsedTimer>
 
 namespace lark::cli {
@@ -41,6 +43,12 @@ int cmdReindex(CliContext& ctx, const QStringList& args)
     const Result<qint64> done = store::rebuildIndex(archive, index, progress);
     if (!done)
         return fail(done.errorText());
+    // The file as the rebuild left it: a search the index decides exactly needs no connection.
+    const bool embedded = archive.server().isEmpty();
+    const QString path = archive.databasePath();
+    archive.close();
+    if (embedded)
+        index.noteArchiveStampIfInStep(platform::fileStamp(path));
     ctx.out() << "indexed\t" << *done << "\t" << index.file() << "\n";
     ctx.out().flush();
     return 0;
