@@ -3,6 +3,7 @@
 // ignored); the direction defaults to descending, like the first click on a column title.
 // JSON keys are the view's column names in lower case; "mailbody" only with --body.
 #include "Commands.h"
+#include "SearchArgs.h"
 
 #include "store/DmLdb.h"
 #include "store/ListOutput.h"
@@ -18,31 +19,12 @@ int printList(CliContext& ctx, const std::optional<store::SearchCriteria>& filte
 
 bool takeListOptions(CliContext& ctx, QStringList& args, bool& json, store::SortOrder& order)
 {
-    QStringList rest;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--json")) {
-            json = true;
-        } else if (a == QLatin1String("--asc")) {
-            order.descending = false;
-        } else if (a == QLatin1String("--desc")) {
-            order.descending = true;
-        } else if (a == QLatin1String("--sort")) {
-            const std::optional<store::ListField> f =
-                i + 1 < args.size() ? store::fieldFromName(args.at(i + 1)) : std::nullopt;
-            if (!f) {
-                ctx.err() << "larkspurctl: --sort needs a column of MAIL_VIEW (for example MESSAGE_SUBJECT)\n";
-                ctx.err().flush();
-                return false;
-            }
-            order.field = *f;
-            ++i;
-        } else {
-            rest << a;
-        }
-    }
-    args = rest;
-    return true;
+    QString why;
+    if (takeListArgs(args, json, order, why))
+        return true;
+    ctx.err() << "larkspurctl: " << why << "\n";
+    ctx.err().flush();
+    return false;
 }
 
 int printList(CliContext& ctx, const std::optional<store::SearchCriteria>& filter, const store::SortOrder& order,

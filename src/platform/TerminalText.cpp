@@ -6,6 +6,8 @@ namespace {
 
 bool needsEscape(QChar c)
 {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F) // printable ASCII, the common case
+        return false;
     if (c.category() == QChar::Other_Control)
         return true;
     const char16_t u = c.unicode();

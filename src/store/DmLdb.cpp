@@ -21,11 +21,6 @@ const QStringList kRowActions = {QStringLiteral("DBSelect"), QStringLiteral("Dis
                                  QStringLiteral("ExprtMsgFile"), QStringLiteral("SetListFontSize")};
 } // namespace
 
-QString defaultArchivePath(const QString& settingsFolder)
-{
-    return QDir(settingsFolder).filePath(kDefaultArchiveName);
-}
-
 TDm_Ldb::TDm_Ldb(shell::AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx)
 {
     m_list.setConnection(&m_connection);

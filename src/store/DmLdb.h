@@ -8,6 +8,7 @@
 
 #include "platform/Result.h"
 
+#include <QDir>
 #include <QObject>
 
 #include <functional>
@@ -22,7 +23,10 @@ namespace lark::store {
 inline const QString kDefaultArchiveName = QStringLiteral("LarkspurDB.fdb");
 
 // The archive of a settings folder when the settings name none: "<folder>/LarkspurDB.fdb".
-QString defaultArchivePath(const QString& settingsFolder);
+inline QString defaultArchivePath(const QString& settingsFolder)
+{
+    return QDir(settingsFolder).filePath(kDefaultArchiveName);
+}
 
 class TDm_Ldb : public QObject {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "platform/FileStamp.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace lark::store {
 
@@ -29,12 +30,25 @@ int padSpaceCompare(const QString& a, const QString& b)
 
 void sortByDate(QList<ListRow>& rows, bool descending)
 {
-    std::stable_sort(rows.begin(), rows.end(), [descending](const ListRow& a, const ListRow& b) {
-        int c = a.date < b.date ? -1 : (b.date < a.date ? 1 : 0);
+    // The rows stay where they are while their places are sorted, each date read once.
+    std::vector<qint64> dates;
+    dates.reserve(rows.size());
+    for (const ListRow& r : std::as_const(rows))
+        dates.push_back(r.date.toMSecsSinceEpoch());
+    std::vector<qsizetype> order(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        int c = dates[a] < dates[b] ? -1 : (dates[b] < dates[a] ? 1 : 0);
         if (c == 0)
-            c = padSpaceCompare(a.values[0], b.values[0]);
+            c = padSpaceCompare(rows.at(a).values[0], rows.at(b).values[0]);
         return descending ? c > 0 : c < 0;
     });
+    QList<ListRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 std::optional<QList<ListRow>> answerFromIndex(const QString& server, const QString& archivePath,

@@ -24,6 +24,28 @@ QString formatMessageDate(const QDateTime& date)
 
 std::optional<QDateTime> parseMessageDate(const QString& text)
 {
+    // The form formatMessageDate writes, read without the expression (lists read it per row).
+    if (text.size() == 19 && text.at(4) == u'/' && text.at(7) == u'/' && text.at(10) == u' ' && text.at(13) == u':'
+        && text.at(16) == u':') {
+        auto number = [&text](int from, int length) {
+            int n = 0;
+            for (int i = from; i < from + length; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        if (date.isValid() && hour >= 0 && minute >= 0 && second >= 0) {
+            const QTime time(hour, minute, second);
+            if (!time.isValid())
+                return std::nullopt;
+            return wallClock(date, time);
+        }
+    }
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{1,4})/(\d{1,2})/(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const QRegularExpressionMatch m = re.match(text);

@@ -2,6 +2,8 @@
 
 #include "MessageRecord.h"
 
+#include <QRegularExpression>
+
 namespace lark::store {
 
 namespace {
@@ -63,6 +65,18 @@ void likeTerm(const QString& column, const QString& pattern, QString& where, QVa
         values << bound;
 }
 } // namespace
+
+std::optional<QDate> parseParameterDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*(\d{1,4})/(\d{1,2})/(\d{1,2})\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
 
 bool bodyHasText(const QStringList& lines)
 {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace lark::store {
 
 struct SearchCriteria {
@@ -18,6 +20,9 @@ struct SearchCriteria {
     QStringList bodyLines; // the lines of the body box
     bool andJoin = false;  // "and 接続" chosen (else "or 接続")
 };
+
+// "yyyy/MM/dd" (single digits accepted); nullopt when it is no date.
+std::optional<QDate> parseParameterDate(const QString& text);
 
 // True when the lines hold anything but blanks and control characters.
 bool bodyHasText(const QStringList& lines);

@@ -5,7 +5,6 @@
 #include "shell/AppContext.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace lark::store {
 
@@ -45,18 +44,6 @@ int bodyPanelToggleWidth(const QString& buttonCaption, int widthOrg, int cdpi)
     if (buttonCaption == kWidenCaption)
         return 2 * widthOrg;
     return std::max(widthOrg / 2, searchMinimumWidth(cdpi));
-}
-
-std::optional<QDate> parseParameterDate(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral(R"(^\s*(\d{1,4})/(\d{1,2})/(\d{1,2})\s*$)"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
 }
 
 SearchForm::SearchForm(shell::AppContext& ctx) : m_ctx(ctx) {}

@@ -49,9 +49,6 @@ BodyPanelLayout bodyPanelLayout(int width, int widthOrg, int cdpi);
 // (held at the minimum width).
 int bodyPanelToggleWidth(const QString& buttonCaption, int widthOrg, int cdpi);
 
-// "yyyy/MM/dd" (single digits accepted); nullopt when it is no date.
-std::optional<QDate> parseParameterDate(const QString& text);
-
 class SearchForm {
 public:
     explicit SearchForm(shell::AppContext& ctx);

@@ -231,6 +231,8 @@ Status SearchIndex::openToRead()
         return s;
     }
     sqlite3_busy_timeout(m_db, 30000);
+    // Pages read from the mapped file rather than copied in by a call each.
+    (void)exec("pragma mmap_size = 1073741824");
     const Result<qint64> format = number("pragma user_version");
     if (!format || *format != kFormat) {
         sqlite3_close_v2(m_db);
