@@ -35,14 +35,17 @@ protected:
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     }
 
-    CtlRun ctl(const QStringList& args, int timeoutMs = 600000)
+    CtlRun ctl(const QStringList& args, int timeoutMs = 600000, const QString& program = test::binDir() + "/larkspurctl",
+               const QStringList& extraEnv = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("TZ", "Asia/Tokyo");
+        for (const QString& e : extraEnv)
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
         p.setProcessEnvironment(env);
-        p.start(test::binDir() + "/larkspurctl", QStringList{"--settings", tmp.path(), "--db", db()} + args);
+        p.start(program, QStringList{"--settings", tmp.path(), "--db", db()} + args);
         EXPECT_TRUE(p.waitForFinished(timeoutMs));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
@@ -155,4 +158,39 @@ TEST_F(ArchiveCli, UpperCaseNameDatelessFileAndExport)
                                  tmp.filePath("out.eml")});
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_EQ(test::readAll(tmp.filePath("out.eml")), report);
+}
+
+TEST_F(ArchiveCli, ASearchTheIndexAnswersAloneNeedsNoneOfTheFullProgram)
+{
+    for (int i = 1; i <= 3; ++i) {
+        test::writeAll(tmp.filePath(QStringLiteral("m%1.eml").arg(i)),
+                       QStringLiteral("Message-ID: <m%1@example.jp>\r\nDate: Tue, 10 Dec 2024 09:00:0%1 +0900\r\n"
+                                      "From: Sender %1 <a@example.jp>\r\nTo: b@example.jp\r\nSubject: [PATCH %1] fix\r\n\r\n"
+                                      "line %1: the deadline\r\n")
+                           .arg(i)
+                           .toUtf8());
+    }
+    const CtlRun stored = ctl({"store", tmp.filePath("m1.eml"), tmp.filePath("m2.eml"), tmp.filePath("m3.eml")});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+
+    // The small program alone, without larkspurctl-full beside it.
+    QTemporaryDir alone;
+    const QString quick = alone.filePath("larkspurctl");
+    ASSERT_TRUE(QFile::copy(test::binDir() + "/larkspurctl", quick));
+    const QStringList search = {"search", "--body", "deadline", "--json"};
+    const CtlRun answered = ctl(search, 60000, quick);
+    EXPECT_EQ(answered.exitCode, 0) << answered.err.toStdString();
+    const CtlRun archive = ctl(search, 60000, test::binDir() + "/larkspurctl", {"LARKSPUR_SEARCH_INDEX=0"});
+    EXPECT_EQ(archive.exitCode, 0);
+    EXPECT_EQ(answered.out, archive.out);
+    EXPECT_EQ(archive.out.count("\"message_id\""), 3) << archive.out.toStdString();
+    EXPECT_EQ(ctl({"search", "--subject", "*PATCH 2*"}, 60000, quick).out.count('\n'), 1);
+
+    // Anything else goes to the full program.
+    const CtlRun handedOn = ctl({"search", "--body", "the deadline"}, 60000, quick);
+    EXPECT_EQ(handedOn.exitCode, 127);
+    EXPECT_TRUE(handedOn.err.contains("larkspurctl-full")) << handedOn.err.toStdString();
+    const CtlRun full = ctl({"search", "--body", "the deadline"});
+    EXPECT_EQ(full.exitCode, 0) << full.err.toStdString();
+    EXPECT_EQ(full.out.count('\n'), 3);
 }
