@@ -49,6 +49,7 @@ constexpr QChar kKeySeparator(0x1f);
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    Statement(sqlite3* db, const QString& sql) : Statement(db, sql.toUtf8().constData()) {}
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -67,6 +68,12 @@ public:
             bind(i, text);
     }
     void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    // The texts in order, from the first parameter on.
+    void bindAll(const QStringList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            bind(i + 1, values.at(i));
+    }
     int step() { return sqlite3_step(m_stmt); }
     void reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
     // Runs a statement that returns no rows and makes it ready for the next values.
@@ -500,12 +507,10 @@ Result<QSet<QString>> SearchIndex::candidateIds(const CandidatePlan& plan, int l
         values << any.join(QStringLiteral(" OR "));
     }
     sql += QStringLiteral(" limit %1").arg(qint64(limit) + 1);
-    const QByteArray u = sql.toUtf8();
-    Statement st(m_db, u.constData());
+    Statement st(m_db, sql);
     if (!st.ok())
         return failure(QStringLiteral("search"));
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
+    st.bindAll(values);
     QSet<QString> out;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW)
@@ -551,12 +556,10 @@ Result<QList<ListRow>> SearchIndex::exactRows(const ExactPlan& plan, const QDate
         sql += QStringLiteral(" and k.date < ?");
         values << formatMessageDate(wallClock(to.addDays(1), QTime(0, 0)));
     }
-    const QByteArray u = sql.toUtf8();
-    Statement st(m_db, u.constData());
+    Statement st(m_db, sql);
     if (!st.ok())
         return failure(QStringLiteral("search"));
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
+    st.bindAll(values);
     // Columns of the statement in the order of the list's fields, the body aside.
     static_assert(int(ListField::MessageFileName) == 8 && int(ListField::MailBody) == 9);
     QList<ListRow> rows;
