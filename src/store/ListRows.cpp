@@ -21,10 +21,13 @@ QJsonObject listRowJson(const ListRow& row, bool withBody)
 
 QString listRowText(const ListRow& row, bool withBody)
 {
-    QStringList parts;
+    QString line;
+    line.reserve(256);
     for (int i = 0; i < kListFieldCount; ++i) {
         if (static_cast<ListField>(i) == ListField::MailBody && !withBody)
             continue;
+        if (i > 0)
+            line += QLatin1Char('\t');
         QString v = row.values[i];
         const bool breaks = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
             return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -34,9 +37,9 @@ QString listRowText(const ListRow& row, bool withBody)
             for (QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
                 v.replace(c, QLatin1Char(' '));
         }
-        parts << platform::escapeControls(v);
+        line += platform::escapeControls(v);
     }
-    return parts.join(QLatin1Char('\t'));
+    return line;
 }
 
 QString listRowsOutput(const QList<ListRow>& rows, bool json, bool withBody)

@@ -30,8 +30,11 @@ QString formatListRows(qsizetype count, RowAt rowAt, bool json, bool withBody)
         return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented));
     }
     QString out;
-    for (qsizetype r = 0; r < count; ++r)
-        out += listRowText(rowAt(r), withBody) + QLatin1Char('\n');
+    out.reserve(count * 160);
+    for (qsizetype r = 0; r < count; ++r) {
+        out += listRowText(rowAt(r), withBody);
+        out += QLatin1Char('\n');
+    }
     return out;
 }
 
