@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // The arguments as given: the application object may take out those it knows.
+    const std::vector<char*> given(argv, argv + argc + 1);
     QByteArray full;
     {
         QCoreApplication app(argc, argv);
@@ -22,7 +25,7 @@ int main(int argc, char** argv)
             return *rc;
         full = QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("larkspurctl-full")));
     }
-    execv(full.constData(), argv);
+    execv(full.constData(), given.data());
     std::fprintf(stderr, "larkspurctl: cannot run %s: %s\n", full.constData(), std::strerror(errno));
     return 127;
 }

@@ -110,6 +110,8 @@ protected:
         store(mail("M2", "2025/01/06 10:00:00", "patch lower", "Sales_Team", "the DEADLINE moved"));
         store(mail("m2a", "2025/01/06 10:00:00", "", "", QString::fromUtf16(u"😀😀😀 deadline")));
         store(mail("m3", "2025/02/01 00:00:00", "Straße PATCH", "Ωmega", "100% sure_thing テストケース"));
+        // A wall-clock time that some zones skip (their summer time begins): kept as it reads.
+        store(mail("m4", "2025/03/09 02:30:00", "PATCH in the gap", "Sender", "deadline in the gap"));
         dm->closeConnection(); // notes the archive file as the index last saw it
     }
 
@@ -141,6 +143,9 @@ TEST_F(IndexAnswerTest, ExactSearchesGetTheArchivesRowsValuesAndOrder)
     ranged.to = QDate(2025, 1, 6);
     SearchCriteria openEnd = criteria("*PATCH*", "", {});
     openEnd.from = QDate(2025, 1, 6);
+    SearchCriteria gapDay = criteria("", "", {"deadline"});
+    gapDay.from = QDate(2025, 3, 9);
+    gapDay.to = QDate(2025, 3, 9);
     const QList<SearchCriteria> cases = {
         criteria("", "", {"deadline"}),
         criteria("", "", {"Deadline"}), // letter case counts
@@ -157,6 +162,7 @@ TEST_F(IndexAnswerTest, ExactSearchesGetTheArchivesRowsValuesAndOrder)
         criteria("*zzz*", "", {}),
         ranged,
         openEnd,
+        gapDay,
     };
     for (const SearchCriteria& c : cases) {
         SCOPED_TRACE((c.subject + "|" + c.sender + "|" + c.bodyLines.join("/")).toStdString());
@@ -221,15 +227,15 @@ TEST_F(IndexAnswerTest, TheIndexAnswersOnlyWhileItShowsItIsInStepWithTheArchiveF
     // the answer holds the new message.
     ASSERT_TRUE(dm->openConnection().ok());
     test::MailSpec later;
-    later.id = QStringLiteral("m4");
+    later.id = QStringLiteral("m5");
     later.date = QStringLiteral("2025/03/01 08:00:00");
     later.body = QStringLiteral("a later deadline");
-    later.fileName = QStringLiteral("m4.eml");
+    later.fileName = QStringLiteral("m5.eml");
     store(later);
     dm->closeConnection();
     const std::optional<QString> after = indexJson(deadline);
     ASSERT_TRUE(after.has_value());
-    EXPECT_TRUE(after->contains(QStringLiteral("\"message_id\": \"m4\"")));
+    EXPECT_TRUE(after->contains(QStringLiteral("\"message_id\": \"m5\"")));
     EXPECT_EQ(*after, archiveJson(deadline, {}));
 
     // An index made anew takes the note with it.
