@@ -119,9 +119,8 @@ CandidatePlan candidatePlan(const SearchCriteria& c)
 }
 
 namespace {
-// Runs longer than this are left to the archive: a pattern the archive cannot even bind
-// matches nothing there.
-constexpr int kMaxExactRunPoints = 1000;
+// Runs longer than the part of them looked up are left to the archive.
+constexpr int kMaxExactRunPoints = kMaxRunPoints;
 
 // The phrase of run when the index decides "contains run" exactly.
 std::optional<QString> exactPhrase(const QString& run)

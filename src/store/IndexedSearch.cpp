@@ -76,6 +76,14 @@ SqlCondition indexedCondition(const SearchCriteria& criteria, SearchIndex* index
         if (!size || ids->size() > candidateLimit(plan, *size))
             return c;
     }
+    // Where the index decides the text conditions exactly, its candidates are the matches: the
+    // archive then checks the dates alone and reads no body to compare.
+    if (exactPlan(criteria)) {
+        SearchCriteria dates;
+        dates.from = criteria.from;
+        dates.to = criteria.to;
+        c = sqlCondition(dates);
+    }
     const CandidateRows rows = candidateRows(*ids);
     if (!rows.term.isEmpty())
         c.where += (c.where.isEmpty() ? QString() : QStringLiteral(" AND ")) + rows.term;

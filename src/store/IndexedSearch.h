@@ -1,7 +1,8 @@
 #pragma once
 // The search's condition narrowed by the search index: the filter's own condition, and the
 // message ids the index found as candidates. The archive checks every candidate with the full
-// condition, so the rows are exactly those of the filter alone.
+// condition, so the rows are exactly those of the filter alone; where the index decides the text
+// conditions exactly (ExactPlan), the candidates are the matches and only the dates are checked.
 #include "IndexQuery.h"
 #include "SearchFilter.h"
 

@@ -48,6 +48,7 @@ TEST(IndexQuery, ExactPlans)
         {criteria("", "", {"deadline", "  "}), false, {}}, // a blank line matches every body
         {criteria("", "", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cde")}), false, {}},
         {criteria("", "", {QStringLiteral("abc") + QChar(0xD800)}), false, {}},
+        {criteria("", "", {QString(33, QLatin1Char('x'))}), false, {}}, // longer than the part looked up
     };
     for (const Row& r : rows) {
         SCOPED_TRACE((r.c.subject + "|" + r.c.sender + "|" + r.c.bodyLines.join("/")).toStdString());

@@ -139,6 +139,13 @@ protected:
 TEST_F(SearchIndexTest, SearchesFindTheSameRowsWithAndWithoutTheIndex)
 {
     ASSERT_NE(index(), nullptr);
+    // A run longer than the part of it the index looks up: its candidates are not its matches.
+    test::MailSpec longRun;
+    longRun.id = QStringLiteral("m8");
+    longRun.date = QStringLiteral("2025/01/08 10:00:00");
+    longRun.body = QStringLiteral("qrstuvwxyz0123456789qrstuvwxyz0123456789-end");
+    longRun.fileName = QStringLiteral("m8.eml");
+    store(longRun);
     struct Case {
         QString subject, sender;
         QStringList body;
@@ -171,6 +178,8 @@ TEST_F(SearchIndexTest, SearchesFindTheSameRowsWithAndWithoutTheIndex)
         {{}, "Sales_Team", {}, false, true, {"m3"}},
         {{}, "*Team", {"deadline"}, true, true, {"m3"}},
         {"*zzzz*", {}, {}, false, true, {}},
+        {{}, {}, {"qrstuvwxyz0123456789qrstuvwxyz0123456789-end"}, false, true, {"m8"}},
+        {{}, {}, {"qrstuvwxyz0123456789qrstuvwxyz0123456789-END"}, false, true, {}},
     };
     for (const Case& c : cases) {
         SearchCriteria criteria;
