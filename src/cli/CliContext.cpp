@@ -14,8 +14,7 @@ CliContext::CliContext(GlobalOptions options)
     : m_options(std::move(options)), m_app(std::make_unique<shell::AppContext>()),
       m_work(QDir::temp().filePath(QStringLiteral("larkspurctl-XXXXXX"))), m_out(stdout), m_err(stderr)
 {
-    m_settingsFolder = m_options.settingsDir.isEmpty() ? platform::AppFolders::settingsFolder()
-                                                       : QDir(m_options.settingsDir).absolutePath();
+    m_settingsFolder = settingsFolderOf(m_options);
     shell::AppContext& a = *m_app;
     a.MyAppDataPath = m_settingsFolder;
     a.IniFilePath = iniPath();
@@ -33,8 +32,7 @@ CliContext::CliContext(GlobalOptions options)
 
 QString CliContext::iniPath() const
 {
-    // The command-line tool reads the GUI's own settings file.
-    return QDir(m_settingsFolder).filePath(platform::AppFolders::iniFileName(QStringLiteral("Larkspur")));
+    return settingsFileIn(m_settingsFolder);
 }
 
 int CliContext::usageError(const char* usage)

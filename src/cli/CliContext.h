@@ -1,6 +1,8 @@
 #pragma once
 // What every larkspurctl command gets: the global options, the settings folder and file, the
 // parameter table as the GUI saved it, and the database target for this run.
+#include "GlobalOptions.h"
+
 #include "shell/AppContext.h"
 
 #include <QString>
@@ -12,12 +14,6 @@
 #include <optional>
 
 namespace lark::cli {
-
-struct GlobalOptions {
-    QString settingsDir;           // --settings DIR
-    std::optional<QString> dbPath; // --db PATH
-    std::optional<QString> host;   // --host HOST
-};
 
 class CliContext {
 public:

@@ -1,8 +1,8 @@
 #include "QuickSearch.h"
 
+#include "GlobalOptions.h"
 #include "SearchArgs.h"
 
-#include "platform/AppFolders.h"
 #include "platform/IniStore.h"
 #include "shell/Caption.h"
 #include "shell/Settings.h"
@@ -10,10 +10,7 @@
 #include "store/IndexAnswer.h"
 #include "store/ListRows.h"
 
-#include <QDir>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace lark::cli {
 
@@ -35,17 +32,9 @@ std::optional<int> quickSearch(const QStringList& argsIn)
     // The global options as the full program reads them; --help, --version and anything it
     // would refuse are left to it.
     QStringList args = argsIn;
-    std::optional<QString> settingsDir, dbPath, host;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString opt = args.takeFirst();
-        std::optional<QString>* target = opt == QLatin1String("--settings") ? &settingsDir
-                                         : opt == QLatin1String("--db")     ? &dbPath
-                                         : opt == QLatin1String("--host")   ? &host
-                                                                            : nullptr;
-        if (!target || args.isEmpty())
-            return std::nullopt;
-        *target = args.takeFirst();
-    }
+    GlobalOptions g;
+    if (QString why; !takeGlobalOptions(args, g, why))
+        return std::nullopt;
     if (args.isEmpty() || args.takeFirst() != QLatin1String("search"))
         return std::nullopt;
     bool json = false;
@@ -57,14 +46,13 @@ std::optional<int> quickSearch(const QStringList& argsIn)
         return std::nullopt;
 
     // The archive as the full program finds it: the options, else the settings file.
-    const QString folder = settingsDir && !settingsDir->isEmpty() ? QDir(*settingsDir).absolutePath()
-                                                                  : platform::AppFolders::settingsFolder();
-    platform::IniStore ini(QDir(folder).filePath(platform::AppFolders::iniFileName(QStringLiteral("Larkspur"))));
+    const QString folder = settingsFolderOf(g);
+    platform::IniStore ini(settingsFileIn(folder));
     (void)ini.load();
     shell::Settings settings;
     settings.readFrom(ini);
     const std::optional<QList<store::ListRow>> rows =
-        indexAnswer(host.value_or(settings.server), dbPath.value_or(settings.dbPath), folder, criteria, order);
+        indexAnswer(g.host.value_or(settings.server), g.dbPath.value_or(settings.dbPath), folder, criteria, order);
     if (!rows)
         return std::nullopt;
     QTextStream out(stdout);

@@ -74,8 +74,12 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments().mid(1);
     GlobalOptions g;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString opt = args.takeFirst();
+    if (QString why; !takeGlobalOptions(args, g, why)) {
+        err << "larkspurctl: " << why << "\n";
+        return 2;
+    }
+    if (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString opt = args.first();
         if (opt == QLatin1String("--help")) {
             printHelp(out);
             return 0;
@@ -83,20 +87,6 @@ int main(int argc, char** argv)
         if (opt == QLatin1String("--version")) {
             out << "larkspurctl " << LARKSPUR_VERSION << "\n";
             return 0;
-        }
-        if (opt == QLatin1String("--settings") || opt == QLatin1String("--db") || opt == QLatin1String("--host")) {
-            if (args.isEmpty()) {
-                err << "larkspurctl: " << opt << " needs a value\n";
-                return 2;
-            }
-            const QString v = args.takeFirst();
-            if (opt == QLatin1String("--settings"))
-                g.settingsDir = v;
-            else if (opt == QLatin1String("--db"))
-                g.dbPath = v;
-            else
-                g.host = v;
-            continue;
         }
         err << "larkspurctl: unknown option " << opt << "\n";
         return 2;
