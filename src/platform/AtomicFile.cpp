@@ -4,6 +4,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace lark::platform {
 
 Status writeFileAtomically(const QString& path, const QByteArray& data)
@@ -18,6 +22,26 @@ Status writeFileAtomically(const QString& path, const QByteArray& data)
     }
     if (!f.commit())
         return makeError(f.errorString());
+    return {};
+}
+
+Status writeFileAtomicallyUnsynced(const QString& path, const QByteArray& data)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile f(temporary);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+        const QString err = f.errorString();
+        f.close();
+        QFile::remove(temporary);
+        return makeError(err);
+    }
+    f.close();
+    // QFile::rename refuses to replace a file; the system's rename replaces it in one step.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString err = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        return makeError(err);
+    }
     return {};
 }
 

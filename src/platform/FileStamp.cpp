@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace lark::platform {
@@ -16,24 +15,6 @@ QByteArray fileStamp(const QString& path)
     return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' '
            + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(ns(st.st_mtim)) + ' '
            + QByteArray::number(ns(st.st_ctim));
-}
-
-bool writeNoteFile(const QString& path, const QByteArray& data)
-{
-    const QString temporary = path + QStringLiteral(".new");
-    QFile f(temporary);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
-        f.close();
-        QFile::remove(temporary);
-        return false;
-    }
-    f.close();
-    // QFile::rename refuses to replace a file; the system's rename replaces it in one step.
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
 }
 
 } // namespace lark::platform

@@ -11,8 +11,4 @@ namespace lark::platform {
 // examined.
 QByteArray fileStamp(const QString& path);
 
-// Writes a small note file by writing a temporary file beside it and renaming it over, without
-// waiting for the disk: a reader sees the old note or the new one, or none after a crash.
-bool writeNoteFile(const QString& path, const QByteArray& data);
-
 } // namespace lark::platform

@@ -2,7 +2,7 @@
 
 #include "MessageListModel.h"
 
-#include "platform/FileStamp.h"
+#include "platform/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -264,7 +264,7 @@ void SearchIndex::noteArchiveStamp(const QByteArray& stamp) const
 {
     if (stamp.isEmpty())
         QFile::remove(stampFile());
-    else if (!platform::writeNoteFile(stampFile(), stamp))
+    else if (!platform::writeFileAtomicallyUnsynced(stampFile(), stamp))
         QFile::remove(stampFile());
 }
 
