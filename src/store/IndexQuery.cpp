@@ -178,11 +178,11 @@ std::optional<ExactPlan> exactPlan(const SearchCriteria& c)
     }
     if (bodyHasText(c.bodyLines)) {
         for (const QString& line : c.bodyLines) {
-            const QStringList runs = bodyLineRuns(line);
-            // Blanks around the run only: the condition of the line is "contains the run".
-            if (runs.size() != 1 || runs.first() != QString(line).remove(QLatin1Char(' ')).remove(QChar(0x3000)))
+            // One word with blanks around it at most: the line's condition is "contains the word".
+            if (bodyLineRuns(line).size() != 1)
                 return std::nullopt;
-            const std::optional<QString> phrase = exactPhrase(runs.first());
+            const std::optional<QString> phrase =
+                exactPhrase(QString(line).remove(QLatin1Char(' ')).remove(QChar(0x3000)));
             if (!phrase)
                 return std::nullopt;
             plan.bodyLines << *phrase;
