@@ -28,9 +28,8 @@ const QString kEncryptedName = QStringLiteral("encrypted.asc");
 QString rawValueText(const QByteArray& raw)
 {
     QByteArray bytes = raw;
-    bytes.replace("\r\n", "");
-    bytes.replace('\n', "");
-    bytes.replace('\r', "");
+    if (bytes.contains('\r') || bytes.contains('\n'))
+        bytes.removeIf([](char c) { return c == '\r' || c == '\n'; });
     bool ascii = true;
     for (char c : bytes)
         if (uchar(c) >= 0x80) {

@@ -5,16 +5,27 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace lark::intake {
 
 namespace {
 
-bool isValidUtf8(const QByteArray& bytes)
+// The bytes as UTF-8 text, or nothing when they are not valid UTF-8.
+std::optional<QString> validUtf8(const QByteArray& bytes)
 {
+    // A leading byte order mark is dropped, as QString::fromUtf8 drops it.
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     // The decoder's result is lazy: it must be turned into text before the error flag says anything.
-    const QString text = d.decode(bytes);
-    return !d.hasError();
+    QString text = d.decode(bytes);
+    if (d.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    return validUtf8(bytes).has_value();
 }
 
 bool isAscii(const QByteArray& bytes)
@@ -23,6 +34,23 @@ bool isAscii(const QByteArray& bytes)
         if (uchar(c) >= 0x80)
             return false;
     return true;
+}
+
+// ASCII without the bytes that switch the sets of ISO-2022 (ESC, SO, SI).
+bool isPlainAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80 || c == '\x1b' || c == '\x0e' || c == '\x0f')
+            return false;
+    return true;
+}
+
+// Charsets that read plain ASCII as ASCII: text of such bytes alone reads the same in each.
+bool readsAsciiAsAscii(const QString& cs)
+{
+    static const QStringList same = {QStringLiteral("us-ascii"), QStringLiteral("ascii"), QStringLiteral("utf-8"),
+                                     QStringLiteral("utf8"), QStringLiteral("iso-2022-jp")};
+    return same.contains(cs) || cs.startsWith(QLatin1String("iso-8859-")) || cs.startsWith(QLatin1String("windows-125"));
 }
 
 // The decoder name for a declared charset: Japanese charsets by their Windows supersets, the
@@ -48,8 +76,8 @@ QString decoderName(const QString& declared)
 
 QString fallbackDecode(const QByteArray& bytes)
 {
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    if (std::optional<QString> text = validUtf8(bytes))
+        return *std::move(text);
     QStringDecoder d("windows-1252");
     return d.isValid() ? d.decode(bytes) : QString::fromLatin1(bytes);
 }
@@ -77,6 +105,9 @@ QString decodeText(const QByteArray& bytes, const QString& charset)
     if (bytes.isEmpty())
         return {};
     const QString cs = charset.trimmed().toLower();
+    // Plain ASCII reads the same in the usual charsets (most header lines and bodies).
+    if ((cs.isEmpty() || readsAsciiAsAscii(cs)) && isPlainAscii(bytes))
+        return QString::fromLatin1(bytes);
     // Declared 7-bit charsets over 8-bit content, or no charset at all: take the bytes as
     // they are (UTF-8 when valid).
     if (cs.isEmpty() || ((cs.startsWith(QLatin1String("iso-2022-jp")) || cs == QLatin1String("us-ascii"))
@@ -112,8 +143,13 @@ QStringList splitLines(const QString& text)
 
 bool looksLikeIso2022Jp(const QByteArray& bytes)
 {
-    return bytes.contains("\x1b$B") || bytes.contains("\x1b$@") || bytes.contains("\x1b(J")
-        || bytes.contains("\x1b(I");
+    // One of ESC $ B, ESC $ @, ESC ( J, ESC ( I.
+    for (qsizetype at = bytes.indexOf('\x1b'); at >= 0 && at + 2 < bytes.size(); at = bytes.indexOf('\x1b', at + 1)) {
+        const char set = bytes.at(at + 1), final = bytes.at(at + 2);
+        if ((set == '$' && (final == 'B' || final == '@')) || (set == '(' && (final == 'J' || final == 'I')))
+            return true;
+    }
+    return false;
 }
 
 } // namespace lark::intake

@@ -6,6 +6,8 @@
 #include "intake/TextCodec.h"
 #include "intake/WorkingFolder.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
 
 using namespace lark::intake;
@@ -168,6 +170,7 @@ TEST(TextDecoding, BytesWithoutACharsetAreUtf8OnlyWhenValid)
     };
     const Case cases[] = {
         {QByteArray("caf\xc3\xa9"), QString(), QStringLiteral("caf\u00e9")},       // valid UTF-8
+        {QByteArray("\xef\xbb\xbf\xc3\xa9"), QString(), QStringLiteral("\u00e9")}, // its byte order mark dropped
         {QByteArray("caf\xe9"), QString(), QStringLiteral("caf\u00e9")},           // Latin-1 bytes
         {QByteArray("\x93quoted\x94"), QString(), QStringLiteral("\u201cquoted\u201d")}, // windows-1252
         {QByteArray("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"), QStringLiteral("us-ascii"),
@@ -178,6 +181,52 @@ TEST(TextDecoding, BytesWithoutACharsetAreUtf8OnlyWhenValid)
         EXPECT_EQ(text, c.expected) << c.bytes.toHex().constData();
         EXPECT_FALSE(text.contains(QChar(0xFFFD))) << c.bytes.toHex().constData();
     }
+}
+
+TEST(TextDecoding, PlainAsciiReadsAsEachCharsetsDecoderReadsIt)
+{
+    // ASCII with controls, and the switches of ISO-2022-JP (ESC, SO, SI), under the labels the
+    // reader takes ASCII as it is for: the text must be what the charset's own decoder makes.
+    const QByteArray samples[] = {
+        QByteArray("Subject: plain \t text ~\\ {}"),
+        QByteArray("nul \0 inside", 13),
+        QByteArray("\x1b$B%F%9%H\x1b(B after"),
+        QByteArray("shift \x0e out \x0f in"),
+        QByteArray("a lone \x1b escape"),
+    };
+    const char* labels[] = {"us-ascii", "ascii", "iso-8859-1", "iso-8859-15", "windows-1252", "utf-8", "iso-2022-jp"};
+    for (const char* label : labels) {
+        const QString charset = QString::fromLatin1(label);
+        const QByteArray decoderName = charset == QLatin1String("iso-2022-jp") ? "ISO-2022-JP"
+                                      : charset == QLatin1String("us-ascii") || charset == QLatin1String("ascii")
+                                                || charset == QLatin1String("iso-8859-1")
+                                            ? "windows-1252"
+                                            : charset.toLatin1();
+        for (const QByteArray& bytes : samples) {
+            QStringDecoder decoder(decoderName.constData());
+            ASSERT_TRUE(decoder.isValid()) << label;
+            const QString expected = decoder.decode(bytes);
+            EXPECT_EQ(lark::intake::decodeText(bytes, charset), expected) << label << " " << bytes.toHex().constData();
+        }
+    }
+    // Without a label, JIS escapes are read as ISO-2022-JP, anything else ASCII as it is.
+    EXPECT_EQ(lark::intake::decodeText("\x1b$B%F%9%H\x1b(B", QString()), QStringLiteral("\u30c6\u30b9\u30c8"));
+    EXPECT_EQ(lark::intake::decodeText("a \x1b b", QString()), QStringLiteral("a \x1b b"));
+}
+
+TEST(TextDecoding, Iso2022JpIsRecognisedByItsEscapeSequences)
+{
+    struct Case {
+        QByteArray bytes;
+        bool jis;
+    };
+    const Case cases[] = {
+        {"\x1b$B%F\x1b(B", true}, {"x \x1b$@%F", true}, {"\x1b(J", true}, {"\x1b(I", true},
+        {"\x1b(B only", false}, {"\x1b$", false}, {"\x1b", false}, {"$B no escape", false},
+        {"\x1b\x1b$B", true}, {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lark::intake::looksLikeIso2022Jp(c.bytes), c.jis) << c.bytes.toHex().constData();
 }
 
 TEST(HeaderRules, MonthNameToNum)
