@@ -5,6 +5,7 @@
 #include "Commands.h"
 
 #include "intake/HeadlessReader.h"
+#include "intake/ParseAhead.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/TerminalText.h"
 #include "store/BulkPipeline.h"
@@ -81,7 +82,9 @@ int cmdStore(CliContext& ctx, const QStringList& argsIn)
         ctx.out().flush();
     };
 
+    intake::ParseAhead ahead(args); // reads and parses the files on the second core
     for (const QString& file : std::as_const(args)) {
+        std::optional<intake::ParsedFile> parsed = ahead.take(file);
         if (!QFileInfo(file).isFile()) {
             failed(file, QStringLiteral("no such file"));
             continue;
@@ -92,6 +95,7 @@ int cmdStore(CliContext& ctx, const QStringList& argsIn)
         intake::HeadlessReadOptions options;
         options.anyExtension = true;
         options.keepMailBytes = true;
+        options.parsed = std::move(parsed);
         intake::HeadlessReadResult read = intake::readMailFile(app, file, options);
         if (!read.readable) {
             QString reason = read.error;

@@ -83,16 +83,26 @@ void EmlReader::ReadEmlFile(const QString& path)
 
     // 4. load (a failure is not reported: the reading goes on with an empty message). The file
     // is read once: the parser, the source memos and the store take these bytes.
-    QString error;
-    std::optional<QByteArray> bytes = readMessageFile(path, &error);
-    if (!bytes)
-        m_loadError = error;
-    m_fileBytes = bytes ? std::move(*bytes) : QByteArray();
+    std::optional<ParsedFile> ahead = std::exchange(parsedAhead, std::nullopt);
+    if (ahead && ahead->path != path)
+        ahead.reset();
+    std::shared_ptr<MimeMessage> msg;
+    if (ahead) {
+        m_fileBytes = std::move(ahead->bytes);
+        msg = std::move(ahead->message);
+    } else {
+        QString error;
+        std::optional<QByteArray> bytes = readMessageFile(path, &error);
+        if (!bytes)
+            m_loadError = error;
+        m_fileBytes = bytes ? std::move(*bytes) : QByteArray();
+    }
     const auto dropBytes = qScopeGuard([this] {
         if (!keepFileBytes)
             m_fileBytes = QByteArray();
     });
-    std::shared_ptr<MimeMessage> msg = MimeMessage::fromBytes(m_fileBytes);
+    if (!msg)
+        msg = MimeMessage::fromBytes(m_fileBytes);
     m_display.IdMessage1 = msg;
     if (fillSourceMemos) {
         const SourceMemo memo = sourceMemo(m_fileBytes);

@@ -4,6 +4,7 @@
 // empties the display first.
 #include "GpgDecryption.h"
 #include "MessageDisplay.h"
+#include "ParseAhead.h"
 #include "TnefExtraction.h"
 #include "shell/AppContext.h"
 
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace lark::intake {
@@ -37,6 +39,10 @@ public:
     // them instead of reading the file again); otherwise they go when the reading ends.
     bool keepFileBytes = false;
     QByteArray takeFileBytes() { return std::exchange(m_fileBytes, {}); }
+
+    // A reading of a file done ahead (ParseAhead): the next ReadEmlFile takes its bytes and
+    // message instead of reading and parsing the file, when it reads that file.
+    std::optional<ParsedFile> parsedAhead;
 
     // About the last ReadEmlFile: the file could not be read (text says why), or it was read but
     // holds no mail headers and no armored message.

@@ -92,6 +92,7 @@ HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, con
     ReaderSession session(ctx, display);
     session.reader.attachmentDelayMs = 0;
     session.reader.keepFileBytes = options.keepMailBytes;
+    session.reader.parsedAhead = options.parsed;
     session.reader.fillSourceMemos = false; // nothing shows them
     session.reader.listIcons = false; // nothing draws the lists
     session.tnef.listIcons = false;

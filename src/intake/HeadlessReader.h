@@ -2,6 +2,7 @@
 // Reading a mail file without a window, with exactly the reader the GUI uses: larkspurctl
 // (show, store) and tests call this. The context's dialog interface receives the texts of the
 // message boxes the reading shows (install a ScriptedDialogs to collect them).
+#include "ParseAhead.h"
 #include "shell/AppContext.h"
 #include "shell/ShownMessage.h"
 
@@ -30,6 +31,8 @@ struct HeadlessReadOptions {
     // Hand the bytes of an Internet message file over in shown.mailData (the store takes them
     // instead of reading the file again).
     bool keepMailBytes = false;
+    // The file as read and parsed ahead (ParseAhead), taken instead of reading it again.
+    std::optional<ParsedFile> parsed;
 };
 
 // Reads path into a fresh display with the window's readers (ReadEmlFile; ReadMsgFile for

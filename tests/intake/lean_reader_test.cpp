@@ -6,6 +6,7 @@
 #include "intake/HeadlessReader.h"
 #include "intake/IntakeTexts.h"
 #include "intake/MimeMessage.h"
+#include "intake/ParseAhead.h"
 #include "intake/ReaderSession.h"
 #include "intake/SourceMemo.h"
 #include "intake/TextCodec.h"
@@ -189,20 +190,69 @@ TEST(LeanReader, TheStoreGetsTheFilesBytesAndTheFieldsTheDisplayShows)
         EXPECT_TRUE(read.shown.mailData == raw) << what.toStdString();
         const Result<store::StoredMessage> lean = store::prepareStoredMessage(read.shown);
 
-        ASSERT_TRUE(fromDisplay.ok() && lean.ok()) << what.toStdString();
+        // Read and parsed ahead on another thread, as the bulk store reads: the same again.
+        ParseAhead ahead({path});
+        options.parsed = ahead.take(path);
+        ASSERT_TRUE(options.parsed.has_value()) << what.toStdString();
+        const HeadlessReadResult readAhead = readMailFile(env.ctx, path, options);
+        ASSERT_TRUE(readAhead.readable) << what.toStdString();
+        const Result<store::StoredMessage> parsedAhead = store::prepareStoredMessage(readAhead.shown);
+
+        ASSERT_TRUE(fromDisplay.ok() && lean.ok() && parsedAhead.ok()) << what.toStdString();
         const store::StoredMessage& a = *fromDisplay;
-        const store::StoredMessage& b = *lean;
-        EXPECT_TRUE(a.mailDat == raw && b.mailDat == raw) << what.toStdString();
-        EXPECT_EQ(a.key.id, b.key.id);
-        EXPECT_EQ(a.key.date, b.key.date);
-        EXPECT_FALSE(b.key.id.isEmpty()) << what.toStdString();
-        for (auto field : {&store::StoredMessage::accountKey, &store::StoredMessage::senderName,
-                           &store::StoredMessage::senderAddress, &store::StoredMessage::recieveName,
-                           &store::StoredMessage::recieveAddress, &store::StoredMessage::subject,
-                           &store::StoredMessage::dtype, &store::StoredMessage::ftype, &store::StoredMessage::mailBody,
-                           &store::StoredMessage::fileName, &store::StoredMessage::fileExt})
-            EXPECT_EQ(a.*field, b.*field) << what.toStdString();
+        EXPECT_TRUE(a.mailDat == raw) << what.toStdString();
+        EXPECT_FALSE(a.key.id.isEmpty()) << what.toStdString();
+        for (const store::StoredMessage* b : {&*lean, &*parsedAhead}) {
+            EXPECT_TRUE(b->mailDat == raw) << what.toStdString();
+            EXPECT_EQ(a.key.id, b->key.id);
+            EXPECT_EQ(a.key.date, b->key.date);
+            for (auto field : {&store::StoredMessage::accountKey, &store::StoredMessage::senderName,
+                               &store::StoredMessage::senderAddress, &store::StoredMessage::recieveName,
+                               &store::StoredMessage::recieveAddress, &store::StoredMessage::subject,
+                               &store::StoredMessage::dtype, &store::StoredMessage::ftype,
+                               &store::StoredMessage::mailBody, &store::StoredMessage::fileName,
+                               &store::StoredMessage::fileExt})
+                EXPECT_EQ(a.*field, b->*field) << what.toStdString();
+        }
     }
+}
+
+TEST(ParseAhead, HandsOverEachFileInTheListsOrderAndLeavesTheRestToTheCaller)
+{
+    test::IntakeEnv env;
+    auto message = [](const char* subject) {
+        return QByteArray("From: a@example.jp\nSubject: ") + subject + "\nDate: Mon, 9 Dec 2024 10:11:12 +0900\n\nbody\n";
+    };
+    const QString first = env.file(QStringLiteral("1.eml"), message("one"));
+    const QString outlook = env.file(QStringLiteral("2.msg"), "not read here");
+    const QString missing = QFileInfo(first).absolutePath() + QStringLiteral("/missing.eml");
+    const QString last = env.file(QStringLiteral("4.txt"), message("four"));
+
+    ParseAhead ahead({first, outlook, missing, last});
+    const std::optional<ParsedFile> one = ahead.take(first);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->path, QFileInfo(first).absoluteFilePath());
+    EXPECT_TRUE(one->bytes == message("one"));
+    EXPECT_EQ(one->message->subject(), QStringLiteral("one"));
+    EXPECT_FALSE(ahead.take(outlook).has_value()); // an Outlook item is read by its own reader
+    EXPECT_FALSE(ahead.take(missing).has_value()); // the caller meets the error itself
+    EXPECT_FALSE(ahead.take(first).has_value());   // not the next file: nothing
+    const std::optional<ParsedFile> four = ahead.take(last);
+    ASSERT_TRUE(four.has_value());
+    EXPECT_EQ(four->message->subject(), QStringLiteral("four"));
+    EXPECT_FALSE(ahead.take(last).has_value()); // past the end
+
+    // The reading of one file is not taken for another.
+    HeadlessReadOptions options;
+    options.parsed = *four;
+    EXPECT_EQ(readMailFile(env.ctx, first, options).shown.edits[7], QStringLiteral("one"));
+
+    // Stopped early, with files still to read: no hang.
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << first;
+    ParseAhead early(many);
+    EXPECT_TRUE(early.take(first).has_value());
 }
 
 TEST(LeanReader, NoWorkingFolderIsMadeForAMessageThatWritesNothing)
