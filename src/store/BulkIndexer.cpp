@@ -12,8 +12,10 @@ namespace {
 // Text waiting for the index; the archive's writer waits beyond this.
 constexpr qsizetype kQueuedTextLimit = 64 * 1024 * 1024;
 // The index writes when this many messages (or a quarter of the limit's text) wait, or at the
-// end: fewer, larger transactions leave fewer segments of the full-text tables to merge.
-constexpr qsizetype kIndexBatchMessages = 2000;
+// end. About the archive's batch: larger transactions save little (the text tables hold a
+// transaction's segment in memory up to its size, see SearchIndex), and the last one is what
+// the run waits for at its end.
+constexpr qsizetype kIndexBatchMessages = 500;
 constexpr qsizetype kIndexBatchBytes = kQueuedTextLimit / 4;
 
 qsizetype textBytes(const QList<IndexedText>& texts)
@@ -74,6 +76,7 @@ struct BulkIndexer::Shared {
     {
         SearchIndex index(file);
         Status failed = index.open();
+        index.prepareForBulkWriting();
         qint64 mark = 0;
         if (failed.ok())
             failed = forgetNewerArchive(index, startTransaction);

@@ -66,6 +66,8 @@ Result<qint64> copyTexts(ArchiveConnection& archive, SearchIndex& index, const Q
     QSqlQuery q(archive.database());
     q.setForwardOnly(true);
     const bool oneByOne = wanted && wanted->size() < 200;
+    if (!oneByOne)
+        index.prepareForBulkWriting();
     qint64 done = 0;
     QList<IndexedText> chunk;
     auto flush = [&]() -> Status {

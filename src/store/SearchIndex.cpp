@@ -192,7 +192,15 @@ Status SearchIndex::createTables()
         return makeError(QStringLiteral("search index %1: format %2").arg(m_file).arg(format), kOtherFormat);
     if (Status s = exec(kSchema); !s)
         return s;
-    return format == kFormat ? Status() : exec("pragma user_version = 4");
+    if (format == kFormat)
+        return {};
+    // A new index: the text tables collect up to 16 MB of a transaction in memory before they
+    // write a segment (1 MB by default), so that a bulk run writes fewer segments to merge.
+    if (Status s = exec("insert into heads(heads, rank) values('hashsize', 16777216);"
+                        "insert into bodies(bodies, rank) values('hashsize', 16777216)");
+        !s)
+        return s;
+    return exec("pragma user_version = 4");
 }
 
 Status SearchIndex::open()
@@ -224,6 +232,12 @@ Status SearchIndex::open()
         removeFiles();
     }
     return failure(QStringLiteral("open"));
+}
+
+void SearchIndex::prepareForBulkWriting()
+{
+    if (m_db)
+        (void)exec("pragma cache_size = -65536; pragma wal_autocheckpoint = 10000");
 }
 
 Status SearchIndex::openToRead()

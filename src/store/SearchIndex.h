@@ -63,6 +63,10 @@ public:
     // file or another layout.
     Status openToRead();
     bool isOpen() const { return m_db != nullptr; }
+    // For a run that writes many messages: a page cache of 64 MB instead of 2 MB, and the log
+    // copied back into the file every 40 MB instead of every 4 MB (fewer reads and writes of
+    // the same pages while the text tables merge their segments). For this connection only.
+    void prepareForBulkWriting();
     // Closes the index and removes its file: for an index that missed a change it could not
     // even record. The next use builds it from the archive.
     void discard();
