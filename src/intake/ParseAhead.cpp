@@ -1,6 +1,10 @@
 #include "ParseAhead.h"
 
+#include "platform/ReadAhead.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <condition_variable>
 #include <deque>
@@ -13,11 +17,14 @@ namespace {
 // How far the thread reads ahead: files, and bytes held (a huge file still goes alone).
 constexpr size_t kAheadFiles = 32;
 constexpr qsizetype kAheadBytes = 64 * 1024 * 1024;
+// How many files beyond the one it reads the system is asked to bring into its cache.
+constexpr qsizetype kHintedFiles = 64;
 
 std::optional<ParsedFile> readAndParse(const QString& file)
 {
     const QFileInfo fi(file);
-    if (fi.suffix().compare(QLatin1String("msg"), Qt::CaseInsensitive) == 0)
+    // Only regular files: opening a pipe could wait for ever.
+    if (!fi.isFile() || fi.suffix().compare(QLatin1String("msg"), Qt::CaseInsensitive) == 0)
         return std::nullopt;
     ParsedFile parsed;
     parsed.path = fi.absoluteFilePath();
@@ -42,7 +49,9 @@ struct ParseAhead::Shared {
 
     void run()
     {
-        for (const QString& file : std::as_const(files)) {
+        qsizetype hinted = 0;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString& file = files.at(i);
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [this] {
@@ -50,6 +59,10 @@ struct ParseAhead::Shared {
                 });
                 if (stopping)
                     return;
+            }
+            for (; hinted < std::min(files.size(), i + 1 + kHintedFiles); ++hinted) {
+                if (QFileInfo(files.at(hinted)).isFile())
+                    platform::hintWillRead(files.at(hinted));
             }
             std::optional<ParsedFile> parsed = readAndParse(file);
             {

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace lark;
@@ -226,9 +228,11 @@ TEST(ParseAhead, HandsOverEachFileInTheListsOrderAndLeavesTheRestToTheCaller)
     const QString first = env.file(QStringLiteral("1.eml"), message("one"));
     const QString outlook = env.file(QStringLiteral("2.msg"), "not read here");
     const QString missing = QFileInfo(first).absolutePath() + QStringLiteral("/missing.eml");
+    const QString pipe = QFileInfo(first).absolutePath() + QStringLiteral("/pipe.eml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString last = env.file(QStringLiteral("4.txt"), message("four"));
 
-    ParseAhead ahead({first, outlook, missing, last});
+    ParseAhead ahead({first, outlook, missing, pipe, last});
     const std::optional<ParsedFile> one = ahead.take(first);
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->path, QFileInfo(first).absoluteFilePath());
@@ -236,6 +240,7 @@ TEST(ParseAhead, HandsOverEachFileInTheListsOrderAndLeavesTheRestToTheCaller)
     EXPECT_EQ(one->message->subject(), QStringLiteral("one"));
     EXPECT_FALSE(ahead.take(outlook).has_value()); // an Outlook item is read by its own reader
     EXPECT_FALSE(ahead.take(missing).has_value()); // the caller meets the error itself
+    EXPECT_FALSE(ahead.take(pipe).has_value());    // not a file: never opened (it would wait)
     EXPECT_FALSE(ahead.take(first).has_value());   // not the next file: nothing
     const std::optional<ParsedFile> four = ahead.take(last);
     ASSERT_TRUE(four.has_value());
