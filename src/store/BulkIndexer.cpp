@@ -11,12 +11,6 @@ namespace lark::store {
 namespace {
 // Text waiting for the index; the archive's writer waits beyond this.
 constexpr qsizetype kQueuedTextLimit = 64 * 1024 * 1024;
-// The index writes when this many messages (or a quarter of the limit's text) wait, or at the
-// end. About the archive's batch: larger transactions save little (the text tables hold a
-// transaction's segment in memory up to its size, see SearchIndex), and the last one is what
-// the run waits for at its end.
-constexpr qsizetype kIndexBatchMessages = 500;
-constexpr qsizetype kIndexBatchBytes = kQueuedTextLimit / 4;
 
 qsizetype textBytes(const QList<IndexedText>& texts)
 {
@@ -64,9 +58,15 @@ struct BulkIndexer::Shared {
     qint64 endTransaction = 0;   // and when it ended
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<QList<IndexedText>> queue;
+    // Batches handed over, oldest first, each with the archive's word on its commit once given.
+    struct Batch {
+        QList<IndexedText> texts;
+        qsizetype bytes = 0;
+        std::optional<bool> committed;
+    };
+    std::deque<Batch> queue;
     qsizetype queuedBytes = 0;
-    qsizetype queuedMessages = 0;
+    size_t confirmed = 0; // batches of the queue whose commit is decided
     bool announced = false; // or found unavailable
     bool ending = false;
     std::optional<Status> outcome; // set when the thread ends
@@ -100,25 +100,39 @@ struct BulkIndexer::Shared {
             QList<IndexedText> texts;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [this] {
-                    return ending || queuedMessages >= kIndexBatchMessages || queuedBytes >= kIndexBatchBytes;
-                });
+                changed.wait(lock, [this] { return ending || !queue.empty(); });
                 if (queue.empty())
                     break;
-                // The batches that queued up go in one transaction.
-                texts = std::move(queue.front());
-                queue.pop_front();
-                while (!queue.empty()) {
-                    texts += std::move(queue.front());
-                    queue.pop_front();
+                texts = std::move(queue.front().texts);
+            }
+            // The batch is written while the archive commits it, in a transaction that stays
+            // open until the commit is decided: no other reader of the index sees texts the
+            // archive may yet refuse, and a refused batch is taken back whole.
+            bool writing = index.isOpen();
+            if (writing) {
+                if (Status s = index.beginAdding(texts); !s) {
+                    writing = false;
+                    if (failed.ok())
+                        failed = s;
+                    if (!mark)
+                        index.discard();
                 }
-                queuedBytes = 0;
-                queuedMessages = 0;
+            }
+            bool committed = false;
+            {
+                std::unique_lock lock(mutex);
+                // At the end a batch without a word counts as not committed.
+                changed.wait(lock, [this] { return queue.front().committed.has_value() || ending; });
+                committed = queue.front().committed.value_or(false);
+                if (queue.front().committed)
+                    --confirmed;
+                queuedBytes -= queue.front().bytes;
+                queue.pop_front();
             }
             changed.notify_all();
-            if (!index.isOpen())
+            if (!writing)
                 continue;
-            if (Status s = index.add(texts); !s) {
+            if (Status s = index.endAdding(committed); !s) {
                 if (failed.ok())
                     failed = s;
                 if (!mark)
@@ -160,15 +174,29 @@ void BulkIndexer::waitAnnounced()
 
 void BulkIndexer::add(QList<IndexedText> texts)
 {
-    if (!m->thread.joinable() || texts.isEmpty())
+    if (!m->thread.joinable())
         return;
     const qsizetype bytes = textBytes(texts);
     {
         std::unique_lock lock(m->mutex);
+        // Every batch before this one is decided, so the thread works its way to here.
         m->changed.wait(lock, [this] { return m->queue.empty() || m->queuedBytes < kQueuedTextLimit; });
-        m->queuedMessages += texts.size();
-        m->queue.push_back(std::move(texts));
+        m->queue.push_back(Shared::Batch{std::move(texts), bytes, std::nullopt});
         m->queuedBytes += bytes;
+    }
+    m->changed.notify_all();
+}
+
+void BulkIndexer::confirm(bool committed)
+{
+    if (!m->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m->mutex);
+        if (m->confirmed >= m->queue.size())
+            return; // nothing handed over waits for a word
+        m->queue[m->confirmed].committed = committed;
+        ++m->confirmed;
     }
     m->changed.notify_all();
 }

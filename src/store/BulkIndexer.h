@@ -1,8 +1,9 @@
 #pragma once
 // The search index kept in step with a bulk store, on a thread of its own so that the archive's
 // writer never waits for it: the run is announced in the index before its first commit (a mark
-// that a crash leaves behind, so that the next use compares keys), the texts of each committed
-// batch are added as they come, and the mark goes at the end when every batch reached the index.
+// that a crash leaves behind, so that the next use compares keys), the texts of each batch are
+// written while the archive commits it and kept once the commit succeeded, and the mark goes at
+// the end when every committed batch reached the index.
 // An index that cannot be opened, or that misses a batch without a mark to say so, is removed:
 // the next opening builds it from the archive.
 #include "SearchIndex.h"
@@ -31,9 +32,12 @@ public:
     // Waits until the run is announced (or the index turned out unavailable): the archive may
     // commit from then on.
     void waitAnnounced();
-    // The texts of a committed batch (waits while much text is queued).
+    // The texts of a batch about to be committed (waits while much text is queued). The index
+    // writes them in a transaction of its own, and commits it or takes it back when confirm()
+    // says how the archive's commit went: each add() is followed by one confirm().
     void add(QList<IndexedText> texts);
-    // Adds what is queued and ends the thread. Ok when the index holds every batch handed over
+    void confirm(bool committed);
+    // Settles what is queued and ends the thread. Ok when the index holds every committed batch
     // and the announcement is gone; otherwise the announcement stays (the error says why).
     // archiveTransaction: the archive's transaction number at the end of the run, noted in the
     // index with the announcement's clearing.

@@ -117,7 +117,20 @@ struct BulkPipeline::Shared {
                 // The index announces the run before anything of it is committed.
                 if (indexer)
                     indexer->waitAnnounced();
+                // The batch's texts go to the index before the commit, so that the index writes
+                // them while the archive waits for the disk; it keeps them once told the commit
+                // went through.
+                const bool staged = indexer && !bulk.batch().isEmpty();
+                if (staged) {
+                    QList<IndexedText> texts;
+                    texts.reserve(bulk.batch().size());
+                    for (const StoredMessage& m : bulk.batch())
+                        texts.append(indexedText(m));
+                    indexer->add(std::move(texts));
+                }
                 const Status c = bulk.commit(&committed);
+                if (staged)
+                    indexer->confirm(c.ok() && !committed.isEmpty());
                 if (!c.ok()) {
                     const Status failed = makeError(QStringLiteral("commit failed: ") + c.errorText(), c.error().code);
                     for (BulkOutcome& o : batch) {
@@ -126,14 +139,7 @@ struct BulkPipeline::Shared {
                     }
                 }
                 publish(batch);
-                if (indexer && !committed.isEmpty()) {
-                    QList<IndexedText> texts;
-                    texts.reserve(committed.size());
-                    for (const StoredMessage& m : std::as_const(committed))
-                        texts.append(indexedText(m));
-                    committed.clear();
-                    indexer->add(std::move(texts));
-                }
+                committed.clear();
             };
             for (;;) {
                 Chunk chunk;

@@ -1,8 +1,9 @@
 #pragma once
 // Storing many messages with both cores: the caller's thread reads the files and hands the
 // messages over in chunks; a writer thread stores them with a connection of its own, committed
-// in batches (BulkStore: each message whole or absent), and a third thread adds each committed
-// batch to the archive's search index (BulkIndexer). Outcomes come back in the order the
+// in batches (BulkStore: each message whole or absent), and a third thread writes each batch
+// into the archive's search index while the archive commits it, keeping it once the commit
+// went through (BulkIndexer). Outcomes come back in the order the
 // messages were handed over, a batch at a time once it is committed.
 #include "MessageRecord.h"
 

@@ -415,6 +415,29 @@ Status SearchIndex::add(const QList<IndexedText>& texts)
     return inTransaction(m_db, [&] { return writeTexts(texts); });
 }
 
+Status SearchIndex::beginAdding(const QList<IndexedText>& texts)
+{
+    if (sqlite3_exec(m_db, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(QStringLiteral("begin"));
+    const Status s = writeTexts(texts);
+    if (!s)
+        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    return s;
+}
+
+Status SearchIndex::endAdding(bool keep)
+{
+    if (!keep) {
+        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+        return {};
+    }
+    if (sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return {};
+    const Status s = failure(QStringLiteral("commit"));
+    sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    return s;
+}
+
 Status SearchIndex::dropKeys(const QList<MessageKey>& keys)
 {
     Statement drop(m_db, "delete from keys where id = ? and date = ?");

@@ -102,6 +102,11 @@ public:
 
     // Adds the texts in one transaction; a key already present is replaced.
     Status add(const QList<IndexedText>& texts);
+    // The same, in a transaction left open: other connections see the texts only once
+    // endAdding(true) commits them, and endAdding(false) takes them back. Nothing is left open
+    // when the writing fails.
+    Status beginAdding(const QList<IndexedText>& texts);
+    Status endAdding(bool keep);
     Status remove(const QList<MessageKey>& keys);
     // A change of the archive settled in one transaction: keys removed, texts added (replacing),
     // the archive's transaction number noted and the change's mark (when not 0) cleared.

@@ -48,6 +48,8 @@ public:
         return m_batch.size() >= m_batchSize || m_batchBytes >= kBatchBytes || !m_abandoned.isEmpty();
     }
     int pending() const { return int(m_batch.size()); }
+    // The messages written since the last commit, in the order they were added.
+    const QList<StoredMessage>& batch() const { return m_batch; }
     // Commits the running batch (nothing to do without one); committed, when given, receives
     // its messages in the order they were added. On failure the whole batch is rolled back and
     // none of its messages is stored. When a failed message could not be taken out of its

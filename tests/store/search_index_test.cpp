@@ -3,6 +3,7 @@
 #include "ArchiveFixture.h"
 
 #include "store/ArchiveSchema.h"
+#include "store/BulkIndexer.h"
 #include "store/BulkPipeline.h"
 #include "store/IndexQuery.h"
 #include "store/IndexedSearch.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <set>
 
@@ -135,6 +137,46 @@ protected:
         return keyText({id, wallClock(QDate(2025, 1, day), QTime(10, 0))});
     }
 };
+
+TEST(BulkIndexer, KeepsABatchOnlyOnceTheArchiveCommittedIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("a.fdb.search"));
+    auto batch = [](const QString& id, int day) {
+        IndexedText t;
+        t.key = MessageKey{id, wallClock(QDate(2025, 2, day), QTime(9, 0))};
+        t.subject = QStringLiteral("subject ") + id;
+        t.body = QStringLiteral("body of ") + id;
+        return QList<IndexedText>{t};
+    };
+    auto keysSeenByAnotherConnection = [&] {
+        SearchIndex other(file);
+        EXPECT_TRUE(other.open().ok());
+        const Result<QSet<QString>> keys = other.keys();
+        return keys ? *keys : QSet<QString>();
+    };
+
+    BulkIndexer indexer(file);
+    indexer.start(true);
+    indexer.waitAnnounced();
+    indexer.add(batch(QStringLiteral("kept"), 1));
+    indexer.confirm(true);
+    indexer.add(batch(QStringLiteral("refused"), 2)); // its commit failed
+    indexer.confirm(false);
+    indexer.add(batch(QStringLiteral("late"), 3));
+    // Written, perhaps, but not before the archive's word.
+    EXPECT_FALSE(keysSeenByAnotherConnection().contains(keyText(batch(QStringLiteral("late"), 3).first().key)));
+    indexer.confirm(true);
+    ASSERT_TRUE(indexer.finish().ok());
+
+    SearchIndex index(file);
+    ASSERT_TRUE(index.open().ok());
+    const QSet<QString> keys = index.keys().value();
+    EXPECT_EQ(keys, (QSet<QString>{keyText(batch(QStringLiteral("kept"), 1).first().key),
+                                   keyText(batch(QStringLiteral("late"), 3).first().key)}));
+    EXPECT_FALSE(index.needsCompare().value()); // in step: the run's mark is gone
+}
 
 TEST_F(SearchIndexTest, SearchesFindTheSameRowsWithAndWithoutTheIndex)
 {
