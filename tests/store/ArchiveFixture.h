@@ -7,6 +7,7 @@
 #include "shell/ShownMessage.h"
 #include "store/DmLdb.h"
 #include "store/MessageRecord.h"
+#include "store/SearchFilter.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -23,6 +24,18 @@ namespace lark::test {
 
 // A new archive file at path (copied from the per-process template).
 void makeArchive(const QString& path);
+
+// Search criteria with the text conditions only (no date range).
+inline store::SearchCriteria textCriteria(const QString& subject, const QString& sender, const QStringList& body,
+                                          bool andJoin = false)
+{
+    store::SearchCriteria c;
+    c.subject = subject;
+    c.sender = sender;
+    c.bodyLines = body;
+    c.andJoin = andJoin;
+    return c;
+}
 
 // A message as the display would show it, its mail file written into folder.
 struct MailSpec {

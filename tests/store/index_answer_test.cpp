@@ -19,15 +19,7 @@ using namespace lark::store;
 
 namespace {
 
-SearchCriteria criteria(const QString& subject, const QString& sender, const QStringList& body, bool andJoin = false)
-{
-    SearchCriteria c;
-    c.subject = subject;
-    c.sender = sender;
-    c.bodyLines = body;
-    c.andJoin = andJoin;
-    return c;
-}
+using test::textCriteria;
 
 TEST(IndexQuery, ExactPlans)
 {
@@ -36,19 +28,19 @@ TEST(IndexQuery, ExactPlans)
         bool exact;
         QString expressions; // subject | sender | body lines
     } rows[] = {
-        {criteria("*PATCH*", "", {}), true, "subject : (\"PATCH\")||"},
-        {criteria("**PATCH***", "*", {}), true, "subject : (\"PATCH\")||"},
-        {criteria("", "*O'Brien*", {" deadline\u3000", "テスト"}), true, "|sender : (\"O'Brien\")|\"deadline\" \"テスト\""},
-        {criteria("", "", {"a\"b\"c"}), true, "||\"a\"\"b\"\"c\""},
-        {criteria("", "", {"\x01"}), true, "||"}, // no body condition at all
-        {criteria("PATCH*", "", {}), false, {}},  // anchored at the start
-        {criteria("*PA?CH*", "", {}), false, {}},
-        {criteria("*見積*", "", {}), false, {}}, // too short for the index
-        {criteria("", "", {"reply deadline"}), false, {}}, // two words in order
-        {criteria("", "", {"deadline", "  "}), false, {}}, // a blank line matches every body
-        {criteria("", "", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cde")}), false, {}},
-        {criteria("", "", {QStringLiteral("abc") + QChar(0xD800)}), false, {}},
-        {criteria("", "", {QString(33, QLatin1Char('x'))}), false, {}}, // longer than the part looked up
+        {textCriteria("*PATCH*", "", {}), true, "subject : (\"PATCH\")||"},
+        {textCriteria("**PATCH***", "*", {}), true, "subject : (\"PATCH\")||"},
+        {textCriteria("", "*O'Brien*", {" deadline\u3000", "テスト"}), true, "|sender : (\"O'Brien\")|\"deadline\" \"テスト\""},
+        {textCriteria("", "", {"a\"b\"c"}), true, "||\"a\"\"b\"\"c\""},
+        {textCriteria("", "", {"\x01"}), true, "||"}, // no body condition at all
+        {textCriteria("PATCH*", "", {}), false, {}},  // anchored at the start
+        {textCriteria("*PA?CH*", "", {}), false, {}},
+        {textCriteria("*見積*", "", {}), false, {}}, // too short for the index
+        {textCriteria("", "", {"reply deadline"}), false, {}}, // two words in order
+        {textCriteria("", "", {"deadline", "  "}), false, {}}, // a blank line matches every body
+        {textCriteria("", "", {QStringLiteral("ab") + QChar(0) + QStringLiteral("cde")}), false, {}},
+        {textCriteria("", "", {QStringLiteral("abc") + QChar(0xD800)}), false, {}},
+        {textCriteria("", "", {QString(33, QLatin1Char('x'))}), false, {}}, // longer than the part looked up
     };
     for (const Row& r : rows) {
         SCOPED_TRACE((r.c.subject + "|" + r.c.sender + "|" + r.c.bodyLines.join("/")).toStdString());
@@ -139,28 +131,28 @@ protected:
 
 TEST_F(IndexAnswerTest, ExactSearchesGetTheArchivesRowsValuesAndOrder)
 {
-    SearchCriteria ranged = criteria("", "", {"deadline"});
+    SearchCriteria ranged = textCriteria("", "", {"deadline"});
     ranged.from = QDate(2025, 1, 6);
     ranged.to = QDate(2025, 1, 6);
-    SearchCriteria openEnd = criteria("*PATCH*", "", {});
+    SearchCriteria openEnd = textCriteria("*PATCH*", "", {});
     openEnd.from = QDate(2025, 1, 6);
-    SearchCriteria gapDay = criteria("", "", {"deadline"});
+    SearchCriteria gapDay = textCriteria("", "", {"deadline"});
     gapDay.from = QDate(2025, 3, 9);
     gapDay.to = QDate(2025, 3, 9);
     const QList<SearchCriteria> cases = {
-        criteria("", "", {"deadline"}),
-        criteria("", "", {"Deadline"}), // letter case counts
-        criteria("", "", {"テスト"}),
-        criteria("", "", {"deadline", "テスト"}),
-        criteria("", "", {"deadline", "テスト"}, true),
-        criteria("", "", {QString::fromUtf16(u"😀😀😀")}),
-        criteria("", "", {"100%"}),
-        criteria("", "", {"sure_thing"}),
-        criteria("*PATCH*", "", {}),
-        criteria("*PATCH*", "*", {"deadline"}),
-        criteria("", "*Brien*", {}),
-        criteria("", "*", {}), // any sender, none too
-        criteria("*zzz*", "", {}),
+        textCriteria("", "", {"deadline"}),
+        textCriteria("", "", {"Deadline"}), // letter case counts
+        textCriteria("", "", {"テスト"}),
+        textCriteria("", "", {"deadline", "テスト"}),
+        textCriteria("", "", {"deadline", "テスト"}, true),
+        textCriteria("", "", {QString::fromUtf16(u"😀😀😀")}),
+        textCriteria("", "", {"100%"}),
+        textCriteria("", "", {"sure_thing"}),
+        textCriteria("*PATCH*", "", {}),
+        textCriteria("*PATCH*", "*", {"deadline"}),
+        textCriteria("", "*Brien*", {}),
+        textCriteria("", "*", {}), // any sender, none too
+        textCriteria("*zzz*", "", {}),
         ranged,
         openEnd,
         gapDay,
@@ -176,7 +168,7 @@ TEST_F(IndexAnswerTest, ExactSearchesGetTheArchivesRowsValuesAndOrder)
         }
     }
     // The values of a row, NULLs and empty texts as the archive holds them.
-    const std::optional<QString> one = indexJson(criteria("", "", {"テスト送信"}));
+    const std::optional<QString> one = indexJson(textCriteria("", "", {"テスト送信"}));
     ASSERT_TRUE(one.has_value());
     EXPECT_TRUE(one->contains(QStringLiteral("\"sender_address\": null"))) << one->toStdString();
     EXPECT_TRUE(one->contains(QStringLiteral("\"account_key\": \"acct\""))) << one->toStdString();
@@ -185,21 +177,21 @@ TEST_F(IndexAnswerTest, ExactSearchesGetTheArchivesRowsValuesAndOrder)
 
 TEST_F(IndexAnswerTest, OtherSearchesAndOrdersGoToTheArchive)
 {
-    EXPECT_FALSE(indexJson(criteria("PATCH*", "", {})).has_value());
-    EXPECT_FALSE(indexJson(criteria("", "", {"reply deadline"})).has_value());
+    EXPECT_FALSE(indexJson(textCriteria("PATCH*", "", {})).has_value());
+    EXPECT_FALSE(indexJson(textCriteria("", "", {"reply deadline"})).has_value());
     SortOrder bySubject;
     bySubject.field = ListField::MessageSubject;
-    EXPECT_FALSE(indexJson(criteria("*PATCH*", "", {}), bySubject).has_value());
-    EXPECT_FALSE(answerFromIndex(QStringLiteral("dbhost"), dbPath, criteria("*PATCH*", "", {}), {}).has_value());
+    EXPECT_FALSE(indexJson(textCriteria("*PATCH*", "", {}), bySubject).has_value());
+    EXPECT_FALSE(answerFromIndex(QStringLiteral("dbhost"), dbPath, textCriteria("*PATCH*", "", {}), {}).has_value());
     qputenv("LARKSPUR_SEARCH_INDEX", "0");
-    EXPECT_FALSE(indexJson(criteria("*PATCH*", "", {})).has_value());
+    EXPECT_FALSE(indexJson(textCriteria("*PATCH*", "", {})).has_value());
     qunsetenv("LARKSPUR_SEARCH_INDEX");
-    EXPECT_TRUE(indexJson(criteria("*PATCH*", "", {})).has_value());
+    EXPECT_TRUE(indexJson(textCriteria("*PATCH*", "", {})).has_value());
 }
 
 TEST_F(IndexAnswerTest, TheIndexAnswersOnlyWhileItShowsItIsInStepWithTheArchiveFile)
 {
-    const SearchCriteria deadline = criteria("", "", {"deadline"});
+    const SearchCriteria deadline = textCriteria("", "", {"deadline"});
     ASSERT_TRUE(indexJson(deadline).has_value());
     SearchIndex index(SearchIndex::locationFor({}, dbPath));
 

@@ -52,13 +52,8 @@ TEST(IndexQuery, RunsAndTrigramExpressions)
 TEST(IndexQuery, CandidatePlans)
 {
     auto plan = [](QString subject, QString sender, QStringList body, bool andJoin) {
-        SearchCriteria c;
-        c.subject = subject;
-        c.sender = sender;
-        c.bodyLines = body;
-        c.andJoin = andJoin;
         QStringList out;
-        for (const IndexTerm& t : candidatePlan(c).allOf)
+        for (const IndexTerm& t : candidatePlan(test::textCriteria(subject, sender, body, andJoin)).allOf)
             out << QString::number(t.table) + QLatin1Char(':') + QString::number(t.anyOf.size());
         return out.join(QLatin1Char(' '));
     };
