@@ -8,15 +8,13 @@
 #include "shell/Settings.h"
 #include "store/DmLdb.h"
 #include "store/IndexAnswer.h"
-#include "store/ListRows.h"
 
-#include <QTextStream>
+#include <cstdio>
 
 namespace lark::cli {
 
-std::optional<QList<store::ListRow>> indexAnswer(const QString& host, const QString& path,
-                                                 const QString& settingsFolder,
-                                                 const store::SearchCriteria& criteria, const store::SortOrder& order)
+std::optional<store::IndexRows> indexAnswer(const QString& host, const QString& path, const QString& settingsFolder,
+                                            const store::SearchCriteria& criteria, const store::SortOrder& order)
 {
     const bool embedded = shell::isEmbeddedHost(host);
     QString archive = path;
@@ -51,13 +49,13 @@ std::optional<int> quickSearch(const QStringList& argsIn)
     (void)ini.load();
     shell::Settings settings;
     settings.readFrom(ini);
-    const std::optional<QList<store::ListRow>> rows =
+    const std::optional<store::IndexRows> rows =
         indexAnswer(g.host.value_or(settings.server), g.dbPath.value_or(settings.dbPath), folder, criteria, order);
     if (!rows)
         return std::nullopt;
-    QTextStream out(stdout);
-    out << store::listRowsOutput(*rows, json, false);
-    out.flush();
+    const QByteArray out = rows->output(json);
+    if (std::fwrite(out.constData(), 1, size_t(out.size()), stdout) != size_t(out.size()) || std::fflush(stdout) != 0)
+        return 1;
     return 0;
 }
 

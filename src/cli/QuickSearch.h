@@ -4,7 +4,7 @@
 // no database client, no GUI module, none of the other commands' libraries. Any other run, and
 // a search the index does not answer, goes to the full program with the same arguments.
 #include "store/ListColumns.h"
-#include "store/MessageListModel.h"
+#include "store/IndexRows.h"
 #include "store/SearchFilter.h"
 
 #include <QList>
@@ -17,9 +17,8 @@ namespace lark::cli {
 
 // The search answered by the index of the archive at host and path (the default archive of
 // the settings folder for an embedded host and no path), or nullopt when the archive must.
-std::optional<QList<store::ListRow>> indexAnswer(const QString& host, const QString& path,
-                                                 const QString& settingsFolder,
-                                                 const store::SearchCriteria& criteria, const store::SortOrder& order);
+std::optional<store::IndexRows> indexAnswer(const QString& host, const QString& path, const QString& settingsFolder,
+                                            const store::SearchCriteria& criteria, const store::SortOrder& order);
 
 // Runs the command line args (without the program name) when it is such a search and the index
 // answers it: prints the rows as the search command does and returns the exit code (0).

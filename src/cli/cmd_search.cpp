@@ -23,10 +23,10 @@ namespace {
 bool answeredByIndex(CliContext& ctx, const store::SearchCriteria& c, const store::SortOrder& order, bool json)
 {
     const shell::AppContext& app = ctx.app();
-    const std::optional<QList<store::ListRow>> rows = indexAnswer(app.Ldb_Host1, app.Ldb_Path1, app.MyAppDataPath, c, order);
+    const std::optional<store::IndexRows> rows = indexAnswer(app.Ldb_Host1, app.Ldb_Path1, app.MyAppDataPath, c, order);
     if (!rows)
         return false;
-    ctx.out() << store::listRowsOutput(*rows, json, false);
+    ctx.out() << store::listRowsOutput(rows->listRows(), json, false);
     ctx.out().flush();
     return true;
 }

@@ -7,6 +7,7 @@
 // stamp noted then). Changes of the archive all pass through the index in the same way as when
 // the archive is opened (announced, committed, settled), so such an index holds every message of
 // the file, with the values the archive holds. Any other search goes to the archive.
+#include "IndexRows.h"
 #include "ListColumns.h"
 #include "SearchFilter.h"
 
@@ -17,16 +18,10 @@
 
 namespace lark::store {
 
-struct ListRow;
-
 // The rows (without the body) in the order given, or nullopt when the search must go to the
 // archive: another order than by date, a condition the index does not decide exactly, an
 // archive on a server, or an index that cannot show it is in step.
-std::optional<QList<ListRow>> answerFromIndex(const QString& server, const QString& archivePath,
-                                              const SearchCriteria& criteria, const SortOrder& order);
-
-// Orders rows as the archive orders them by date: ties by message id, which it compares by
-// UTF-16 code units with the shorter text padded by blanks; both in the direction given.
-void sortByDate(QList<ListRow>& rows, bool descending);
+std::optional<IndexRows> answerFromIndex(const QString& server, const QString& archivePath,
+                                         const SearchCriteria& criteria, const SortOrder& order);
 
 } // namespace lark::store

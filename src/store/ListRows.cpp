@@ -19,6 +19,19 @@ QJsonObject listRowJson(const ListRow& row, bool withBody)
     return o;
 }
 
+QString listFieldText(QString v)
+{
+    const bool breaks = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    });
+    if (breaks) {
+        v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
+            v.replace(c, QLatin1Char(' '));
+    }
+    return platform::escapeControls(v);
+}
+
 QString listRowText(const ListRow& row, bool withBody)
 {
     QString line;
@@ -28,16 +41,7 @@ QString listRowText(const ListRow& row, bool withBody)
             continue;
         if (i > 0)
             line += QLatin1Char('\t');
-        QString v = row.values[i];
-        const bool breaks = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
-            return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
-        });
-        if (breaks) {
-            v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            for (QChar c : {QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n')})
-                v.replace(c, QLatin1Char(' '));
-        }
-        line += platform::escapeControls(v);
+        line += listFieldText(row.values[i]);
     }
     return line;
 }

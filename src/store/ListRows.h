@@ -18,6 +18,8 @@ QJsonObject listRowJson(const ListRow& row, bool withBody);
 // The fields in view order (the body last, only when withBody), separated by tabs; tabs and
 // line ends inside a value become blanks, other control characters are escaped ("\x1B").
 QString listRowText(const ListRow& row, bool withBody);
+// One value as listRowText writes it.
+QString listFieldText(QString value);
 
 // count rows (rowAt(i) for each) as a JSON array (indented) or as text lines.
 template <typename RowAt>

@@ -88,6 +88,12 @@ public:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
                                  sqlite3_column_bytes(m_stmt, col));
     }
+    // The text's UTF-8 bytes, valid until the next step.
+    QByteArrayView bytes(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return QByteArrayView(p, sqlite3_column_bytes(m_stmt, col));
+    }
     qint64 int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
     bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 
@@ -256,8 +262,6 @@ Status SearchIndex::openToRead()
         return s;
     }
     sqlite3_busy_timeout(m_db, 30000);
-    // Pages read from the mapped file rather than copied in by a call each.
-    (void)exec("pragma mmap_size = 1073741824");
     const Result<qint64> format = number("pragma user_version");
     if (!format || *format != kFormat) {
         sqlite3_close_v2(m_db);
@@ -563,7 +567,7 @@ Result<QSet<QString>> SearchIndex::candidateIds(const CandidatePlan& plan, int l
     return out;
 }
 
-Result<QList<ListRow>> SearchIndex::exactRows(const ExactPlan& plan, const QDate& from, const QDate& to)
+Result<IndexRows> SearchIndex::exactRows(const ExactPlan& plan, const QDate& from, const QDate& to)
 {
     QString sql = QStringLiteral("select k.id, k.date, k.account, k.sender_name, k.sender_address, k.recieve_name, "
                                  "k.recieve_address, k.subject, k.file_name from keys k where 1 = 1");
@@ -602,21 +606,22 @@ Result<QList<ListRow>> SearchIndex::exactRows(const ExactPlan& plan, const QDate
         return failure(QStringLiteral("search"));
     st.bindAll(values);
     // Columns of the statement in the order of the list's fields, the body aside.
-    static_assert(int(ListField::MessageFileName) == 8 && int(ListField::MailBody) == 9);
-    QList<ListRow> rows;
+    static_assert(int(ListField::MessageFileName) == 8 && IndexRows::kFields == 9);
+    IndexRows rows;
+    rows.reserve(1024, 256 * 1024);
+    std::array<QByteArrayView, IndexRows::kFields> fields;
+    std::array<bool, IndexRows::kFields> null;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
-        ListRow row;
-        for (int i = 0; i < 9; ++i) {
-            row.isNull[i] = st.isNull(i);
-            row.values[i] = st.text(i);
+        for (int i = 0; i < IndexRows::kFields; ++i) {
+            null[i] = st.isNull(i);
+            fields[i] = st.bytes(i);
         }
-        const std::optional<QDateTime> date = parseMessageDate(row.values[1]);
-        if (!date)
-            return failure(QStringLiteral("date ") + row.values[1]);
-        row.date = *date;
-        row.isNull[int(ListField::MailBody)] = true;
-        rows.append(std::move(row));
+        // Only the form the index writes: its text orders as the dates do.
+        const QByteArrayView date = fields[int(ListField::MessageDate)];
+        if (date.size() != 19 || !parseMessageDate(QString::fromLatin1(date)))
+            return failure(QStringLiteral("date ") + QString::fromUtf8(date));
+        rows.append(fields, null);
     }
     if (rc != SQLITE_DONE)
         return failure(QStringLiteral("search"));

@@ -9,6 +9,7 @@
 // and settled after it (the texts added or the keys removed, then clearPending). A mark left
 // behind by a crash tells the next session to compare keys with the archive (IndexSync).
 #include "IndexQuery.h"
+#include "IndexRows.h"
 #include "MessageRecord.h"
 
 #include "platform/Result.h"
@@ -128,7 +129,7 @@ public:
 
     // The list rows (without the body) of the messages dated from..to (an invalid date leaves
     // that end open) that plan selects, in no particular order.
-    Result<QList<ListRow>> exactRows(const ExactPlan& plan, const QDate& from, const QDate& to);
+    Result<IndexRows> exactRows(const ExactPlan& plan, const QDate& from, const QDate& to);
 
 private:
     Status exec(const char* sql);

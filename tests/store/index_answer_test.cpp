@@ -5,6 +5,7 @@
 #include "store/IndexAnswer.h"
 #include "store/IndexQuery.h"
 #include "store/ListOutput.h"
+#include "store/ListRows.h"
 #include "store/MessageListModel.h"
 #include "store/SearchIndex.h"
 #include "store/StoreOperation.h"
@@ -54,27 +55,57 @@ TEST(IndexQuery, ExactPlans)
 
 TEST(IndexAnswer, DateTiesGoByMessageIdAsTheArchiveComparesIt)
 {
-    QList<ListRow> rows;
+    IndexRows rows;
+    auto add = [&rows](const QString& id, const char* date) {
+        const QByteArray idBytes = id.toUtf8();
+        std::array<QByteArrayView, IndexRows::kFields> fields;
+        std::array<bool, IndexRows::kFields> null{};
+        fields[0] = idBytes;
+        fields[1] = date;
+        rows.append(fields, null);
+    };
     for (const QString& id : {QStringLiteral("b"), QStringLiteral("a\t"), QStringLiteral("a"), QStringLiteral("a!"),
-                              QString::fromUtf16(u"\U0001F600"), QString(QChar(0xFF5E))}) {
-        ListRow r;
-        r.values[0] = id;
-        r.date = wallClock(QDate(2025, 1, 1), QTime(10, 0));
-        rows << r;
-    }
-    ListRow newer;
-    newer.values[0] = QStringLiteral("z");
-    newer.date = wallClock(QDate(2025, 1, 2), QTime(10, 0));
-    rows << newer;
-    sortByDate(rows, false);
-    QStringList order;
-    for (const ListRow& r : rows)
-        order << r.values[0];
+                              QString::fromUtf16(u"\U0001F600"), QString(QChar(0xFF5E))})
+        add(id, "2025/01/01 10:00:00");
+    add(QStringLiteral("z"), "2025/01/02 10:00:00");
+    auto ids = [&rows] {
+        QStringList order;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            order << QString::fromUtf8(rows.field(i, 0));
+        return order;
+    };
+    rows.sortByDate(false);
     // "a" is "a " to the archive: after "a\t", before "a!"; a surrogate pair comes before U+FF5E.
-    EXPECT_EQ(order, (QStringList{"a\t", "a", "a!", "b", QString::fromUtf16(u"\U0001F600"), QString(QChar(0xFF5E)), "z"}));
-    sortByDate(rows, true);
-    EXPECT_EQ(rows.first().values[0], QStringLiteral("z"));
-    EXPECT_EQ(rows.last().values[0], QStringLiteral("a\t"));
+    EXPECT_EQ(ids(), (QStringList{"a\t", "a", "a!", "b", QString::fromUtf16(u"\U0001F600"), QString(QChar(0xFF5E)), "z"}));
+    rows.sortByDate(true);
+    EXPECT_EQ(ids().first(), QStringLiteral("z"));
+    EXPECT_EQ(ids().last(), QStringLiteral("a\t"));
+}
+
+TEST(IndexAnswer, RowsPrintAsTheListPrintsTheirTexts)
+{
+    // Each value as a subject, printed from its bytes; the list prints the text read from them.
+    const QByteArray values[] = {
+        "plain", "tab\there", "cr\rlf\r\nend", "\x01", "esc\x1b[31m", "del\x7f",
+        "\xc2\x85", "\xc2\x9f", "\xc2\xa0nbsp", "\xd8\x9c", "\xd8\x9d",
+        "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x80\x8d", "\xe2\x80\xaa", "\xe2\x80\xae", "\xe2\x80\xaf",
+        "\xe2\x81\xa6", "\xe2\x81\xa9", "\xe2\x81\xa5", "\xe2\x81\xaa",
+        "\xef\xbb\xbf" "bom", "mid\xef\xbb\xbf", "\xff", "\xed\xa0\x80", "cut\xe3\x81", "\xc0\x80",
+        "\xe6\x97\xa5\xe6\x9c\xac", "\xf0\x9f\x98\x80", "",
+    };
+    IndexRows rows;
+    for (const QByteArray& v : values) {
+        std::array<QByteArrayView, IndexRows::kFields> fields;
+        std::array<bool, IndexRows::kFields> null{};
+        fields.fill("x");
+        fields[1] = "2025/01/01 10:00:00";
+        fields[int(ListField::MessageSubject)] = v;
+        rows.append(fields, null);
+    }
+    QByteArray listed;
+    for (const ListRow& r : rows.listRows())
+        listed += listRowText(r, false).toUtf8() + '\n';
+    EXPECT_EQ(rows.output(false), listed);
 }
 
 class IndexAnswerTest : public test::ArchiveTest {
@@ -105,27 +136,36 @@ protected:
         store(mail("m3", "2025/02/01 00:00:00", "Straße PATCH", "Ωmega", "100% sure_thing テストケース"));
         // A wall-clock time that some zones skip (their summer time begins): kept as it reads.
         store(mail("m4", "2025/03/09 02:30:00", "PATCH in the gap", "Sender", "deadline in the gap"));
+        // Values the printed list changes, one kind a field: breaks, controls (C0, DEL, C1),
+        // direction marks, a leading byte-order mark.
+        test::MailSpec marked = mail("m5", "2025/03/10 08:00:00", QStringLiteral("PATCH\ttab\r\nline\rend\x1b[31m"),
+                                     QString::fromUtf16(u"\u061C name \u00e9\u6f22\U0001F600"),
+                                     QString::fromUtf16(u"deadline\u200E mark"));
+        marked.account = QString::fromUtf16(u"x\u0085\u200F");
+        marked.senderAddress = QString::fromUtf16(u"\u202E evil \u2066@example.test\x7f");
+        marked.recieveName = QString::fromUtf16(u"\uFEFFReceiver");
+        store(marked);
         dm->closeConnection(); // notes the archive file as the index last saw it
     }
 
-    QString archiveJson(const SearchCriteria& c, const SortOrder& order)
+    QString archiveOutput(const SearchCriteria& c, const SortOrder& order, bool json = true)
     {
         EXPECT_TRUE(dm->openConnection().ok());
         MessageListModel& model = dm->FDTbl1();
         qputenv("LARKSPUR_SEARCH_INDEX", "0"); // the archive alone
-        const Result<QString> out = listOutput(model, c, order, true, false);
+        const Result<QString> out = listOutput(model, c, order, json, false);
         qunsetenv("LARKSPUR_SEARCH_INDEX");
         EXPECT_TRUE(out.ok()) << out.errorText().toStdString();
         dm->closeConnection();
         return out ? *out : QString();
     }
 
-    std::optional<QString> indexJson(const SearchCriteria& c, const SortOrder& order = {})
+    std::optional<QString> indexJson(const SearchCriteria& c, const SortOrder& order = {}, bool json = true)
     {
-        const std::optional<QList<ListRow>> rows = answerFromIndex({}, dbPath, c, order);
+        const std::optional<IndexRows> rows = answerFromIndex({}, dbPath, c, order);
         if (!rows)
             return std::nullopt;
-        return listRowsOutput(*rows, true, false);
+        return QString::fromUtf8(rows->output(json));
     }
 };
 
@@ -162,9 +202,11 @@ TEST_F(IndexAnswerTest, ExactSearchesGetTheArchivesRowsValuesAndOrder)
         for (bool descending : {true, false}) {
             SortOrder order;
             order.descending = descending;
-            const std::optional<QString> answer = indexJson(c, order);
-            ASSERT_TRUE(answer.has_value());
-            EXPECT_EQ(*answer, archiveJson(c, order));
+            for (bool json : {true, false}) {
+                const std::optional<QString> answer = indexJson(c, order, json);
+                ASSERT_TRUE(answer.has_value());
+                EXPECT_EQ(*answer, archiveOutput(c, order, json));
+            }
         }
     }
     // The values of a row, NULLs and empty texts as the archive holds them.
@@ -229,7 +271,7 @@ TEST_F(IndexAnswerTest, TheIndexAnswersOnlyWhileItShowsItIsInStepWithTheArchiveF
     const std::optional<QString> after = indexJson(deadline);
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(after->contains(QStringLiteral("\"message_id\": \"m5\"")));
-    EXPECT_EQ(*after, archiveJson(deadline, {}));
+    EXPECT_EQ(*after, archiveOutput(deadline, {}));
 
     // An index made anew takes the note with it.
     index.discard();
