@@ -5,16 +5,12 @@
 #include "MessageRecord.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace lark::store {
 
 namespace {
-
-bool isAscii(QByteArrayView v)
-{
-    return std::all_of(v.begin(), v.end(), [](char c) { return uchar(c) < 0x80; });
-}
 
 // Whether listFieldText leaves the value's text as it is: bytes that read back as the same
 // text (valid UTF-8 without a leading byte-order mark, which reading drops) and no tab, line
@@ -42,16 +38,16 @@ bool printsAsItIs(QByteArrayView v)
     return ascii || (!v.startsWith("\xEF\xBB\xBF") && v.isValidUtf8());
 }
 
-// The archive's comparison of message ids (padSpaceCompare on their texts), on the bytes
-// when both are ASCII.
+// The archive's comparison of message ids (padSpaceCompare on their texts), on the bytes as
+// long as both are ASCII: up to the first byte that is not, both orders agree.
 int compareIds(QByteArrayView a, QByteArrayView b)
 {
-    if (!isAscii(a) || !isAscii(b))
-        return padSpaceCompare(QString::fromUtf8(a), QString::fromUtf8(b));
     const qsizetype n = std::max(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const uchar x = i < a.size() ? uchar(a[i]) : ' ';
         const uchar y = i < b.size() ? uchar(b[i]) : ' ';
+        if (x >= 0x80 || y >= 0x80)
+            return padSpaceCompare(QString::fromUtf8(a), QString::fromUtf8(b));
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -72,6 +68,19 @@ int padSpaceCompare(const QString& a, const QString& b)
     return 0;
 }
 
+bool IndexRows::isDateText(QByteArrayView text)
+{
+    static constexpr char kForm[] = "dddd/dd/dd dd:dd:dd";
+    if (text.size() != qsizetype(sizeof(kForm) - 1))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (kForm[i] == 'd' ? (c < '0' || c > '9') : c != kForm[i])
+            return false;
+    }
+    return true;
+}
+
 void IndexRows::reserve(qsizetype rows, qsizetype bytes)
 {
     m_rows.reserve(size_t(rows));
@@ -82,12 +91,21 @@ void IndexRows::append(const std::array<QByteArrayView, kFields>& fields, const 
 {
     Row r;
     r.start = m_bytes.size();
+    quint32 end = 0;
     for (int i = 0; i < kFields; ++i) {
         if (null[i])
             r.nulls |= 1u << i;
         else
-            m_bytes.append(fields[i]);
-        r.ends[i] = quint32(m_bytes.size() - r.start);
+            end += quint32(fields[i].size());
+        r.ends[i] = end;
+    }
+    m_bytes.resize(r.start + end);
+    char* to = m_bytes.data() + r.start;
+    for (int i = 0; i < kFields; ++i) {
+        if (!null[i] && !fields[i].isEmpty()) {
+            std::memcpy(to, fields[i].data(), size_t(fields[i].size()));
+            to += fields[i].size();
+        }
     }
     for (char c : fields[int(ListField::MessageDate)]) {
         if (c >= '0' && c <= '9')
@@ -147,6 +165,23 @@ QList<ListRow> IndexRows::listRows() const
 
 void IndexRows::appendText(QByteArray& out, qsizetype row) const
 {
+    // A row of printable ASCII only, the common case, is copied as it is.
+    const Row& r = m_rows[size_t(row)];
+    const char* bytes = m_bytes.constData() + r.start;
+    const quint32 length = r.ends[kFields - 1];
+    if (std::all_of(bytes, bytes + length, [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        const qsizetype at = out.size();
+        out.resize(at + length + kFields);
+        char* to = out.data() + at;
+        quint32 from = 0;
+        for (int i = 0; i < kFields; ++i) {
+            std::memcpy(to, bytes + from, r.ends[i] - from);
+            to += r.ends[i] - from;
+            *to++ = i + 1 < kFields ? '\t' : '\n';
+            from = r.ends[i];
+        }
+        return;
+    }
     for (int i = 0; i < kFields; ++i) {
         if (i > 0)
             out += '\t';

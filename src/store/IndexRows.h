@@ -20,8 +20,12 @@ public:
     // The fields of a row in the list's order up to the file name; the body is never held.
     static constexpr int kFields = int(ListField::MailBody);
 
+    // Whether text has the form of a date in the rows, "yyyy/MM/dd HH:mm:ss" (digits and those
+    // separators), whose order is the dates' order.
+    static bool isDateText(QByteArrayView text);
+
     // Adds a row: each field's UTF-8 bytes, or a null value (the archive's NULL) where null is set.
-    // The date (field 1) is the archive's text form, "yyyy/MM/dd HH:mm:ss".
+    // The date (field 1) is in the form isDateText accepts.
     void append(const std::array<QByteArrayView, kFields>& fields, const std::array<bool, kFields>& null);
     void reserve(qsizetype rows, qsizetype bytes);
     qsizetype size() const { return qsizetype(m_rows.size()); }

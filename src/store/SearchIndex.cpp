@@ -262,6 +262,9 @@ Status SearchIndex::openToRead()
         return s;
     }
     sqlite3_busy_timeout(m_db, 30000);
+    // An answer reads most pages once: a small page cache spares allocating fresh memory for
+    // each page read (256 KB; the upper levels of the trees stay in it).
+    (void)exec("pragma cache_size = -256");
     const Result<qint64> format = number("pragma user_version");
     if (!format || *format != kFormat) {
         sqlite3_close_v2(m_db);
@@ -569,11 +572,18 @@ Result<QSet<QString>> SearchIndex::candidateIds(const CandidatePlan& plan, int l
 
 Result<IndexRows> SearchIndex::exactRows(const ExactPlan& plan, const QDate& from, const QDate& to)
 {
-    QString sql = QStringLiteral("select k.id, k.date, k.account, k.sender_name, k.sender_address, k.recieve_name, "
-                                 "k.recieve_address, k.subject, k.file_name from keys k where 1 = 1");
+    // The first text condition drives the statement (its matches, each key found by its row
+    // number); the others are sets the keys must be in.
+    QString source = QStringLiteral("keys k");
+    QString sql;
     QStringList values;
     auto matching = [&](const QString& table, const QString& expression) {
-        sql += QStringLiteral(" and k.rowid in (select rowid from %1 where %1 match ?)").arg(table);
+        if (sql.isEmpty() && source == QLatin1String("keys k")) {
+            source = QStringLiteral("%1 join keys k on k.rowid = %1.rowid").arg(table);
+            sql += QStringLiteral(" and %1 match ?").arg(table);
+        } else {
+            sql += QStringLiteral(" and k.rowid in (select rowid from %1 where %1 match ?)").arg(table);
+        }
         values << expression;
     };
     QStringList heads;
@@ -601,6 +611,9 @@ Result<IndexRows> SearchIndex::exactRows(const ExactPlan& plan, const QDate& fro
         sql += QStringLiteral(" and k.date < ?");
         values << formatMessageDate(wallClock(to.addDays(1), QTime(0, 0)));
     }
+    sql = QStringLiteral("select k.id, k.date, k.account, k.sender_name, k.sender_address, k.recieve_name, "
+                         "k.recieve_address, k.subject, k.file_name from ")
+        + source + QStringLiteral(" where 1 = 1") + sql;
     Statement st(m_db, sql);
     if (!st.ok())
         return failure(QStringLiteral("search"));
@@ -619,7 +632,7 @@ Result<IndexRows> SearchIndex::exactRows(const ExactPlan& plan, const QDate& fro
         }
         // Only the form the index writes: its text orders as the dates do.
         const QByteArrayView date = fields[int(ListField::MessageDate)];
-        if (date.size() != 19 || !parseMessageDate(QString::fromLatin1(date)))
+        if (!IndexRows::isDateText(date))
             return failure(QStringLiteral("date ") + QString::fromUtf8(date));
         rows.append(fields, null);
     }

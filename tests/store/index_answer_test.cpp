@@ -80,6 +80,12 @@ TEST(IndexAnswer, DateTiesGoByMessageIdAsTheArchiveComparesIt)
     rows.sortByDate(true);
     EXPECT_EQ(ids().first(), QStringLiteral("z"));
     EXPECT_EQ(ids().last(), QStringLiteral("a\t"));
+
+    // Only that form of a date is taken as one.
+    EXPECT_TRUE(IndexRows::isDateText("2025/01/01 10:00:00"));
+    for (const char* other : {"2025-01-01 10:00:00", "2025/01/01 10:00", "2025/0a/01 10:00:00", "2025/01/01T10:00:00",
+                              "2025/01/01 10:00:00 "})
+        EXPECT_FALSE(IndexRows::isDateText(other)) << other;
 }
 
 TEST(IndexAnswer, RowsPrintAsTheListPrintsTheirTexts)
