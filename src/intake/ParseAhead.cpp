@@ -23,12 +23,12 @@ constexpr qsizetype kHintedFiles = 64;
 std::optional<ParsedFile> readAndParse(const QString& file)
 {
     const QFileInfo fi(file);
-    // Only regular files: opening a pipe could wait for ever.
-    if (!fi.isFile() || fi.suffix().compare(QLatin1String("msg"), Qt::CaseInsensitive) == 0)
+    if (fi.suffix().compare(QLatin1String("msg"), Qt::CaseInsensitive) == 0)
         return std::nullopt;
     ParsedFile parsed;
     parsed.path = fi.absoluteFilePath();
-    std::optional<QByteArray> bytes = readMessageFile(parsed.path);
+    // Only regular files, opened without waiting: a pipe could wait for ever.
+    std::optional<QByteArray> bytes = platform::readRegularFile(parsed.path);
     if (!bytes)
         return std::nullopt;
     parsed.bytes = std::move(*bytes);
@@ -60,10 +60,8 @@ struct ParseAhead::Shared {
                 if (stopping)
                     return;
             }
-            for (; hinted < std::min(files.size(), i + 1 + kHintedFiles); ++hinted) {
-                if (QFileInfo(files.at(hinted)).isFile())
-                    platform::hintWillRead(files.at(hinted));
-            }
+            for (; hinted < std::min(files.size(), i + 1 + kHintedFiles); ++hinted)
+                platform::hintWillRead(files.at(hinted));
             std::optional<ParsedFile> parsed = readAndParse(file);
             {
                 std::lock_guard lock(mutex);
