@@ -85,7 +85,7 @@ int cmdStore(CliContext& ctx, const QStringList& argsIn)
     intake::ParseAhead ahead(args); // reads and parses the files on the second core
     for (const QString& file : std::as_const(args)) {
         std::optional<intake::ParsedFile> parsed = ahead.take(file);
-        if (!QFileInfo(file).isFile()) {
+        if (!parsed && !QFileInfo(file).isFile()) {
             failed(file, QStringLiteral("no such file"));
             continue;
         }

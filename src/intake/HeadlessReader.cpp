@@ -62,15 +62,16 @@ HeadlessReadResult readMailFile(shell::AppContext& ctx, const QString& path, con
 {
     HeadlessReadResult result;
     const QFileInfo fi(path);
-    if (!fi.exists()) {
-        result.error = QStringLiteral("file not found: %1").arg(path);
-        return result;
-    }
-    if (fi.isDir()) {
-        result.error = QStringLiteral("not a file: %1").arg(path);
-        return result;
-    }
-    {
+    // A file read ahead was a regular file that could be read; any other is looked at first.
+    if (!options.parsed) {
+        if (!fi.exists()) {
+            result.error = QStringLiteral("file not found: %1").arg(path);
+            return result;
+        }
+        if (fi.isDir()) {
+            result.error = QStringLiteral("not a file: %1").arg(path);
+            return result;
+        }
         QFile probe(fi.absoluteFilePath());
         if (!probe.open(QIODevice::ReadOnly)) {
             result.error = QStringLiteral("cannot read %1: %2").arg(path, probe.errorString());
