@@ -38,6 +38,20 @@ bool printsAsItIs(QByteArrayView v)
     return ascii || (!v.startsWith("\xEF\xBB\xBF") && v.isValidUtf8());
 }
 
+// The archive's comparison of text: code unit by code unit, the shorter text continued by
+// blanks (-1, 0 or 1).
+int padSpaceCompare(const QString& a, const QString& b)
+{
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = i < a.size() ? a.at(i).unicode() : u' ';
+        const char16_t y = i < b.size() ? b.at(i).unicode() : u' ';
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 // The archive's comparison of message ids (padSpaceCompare on their texts), on the bytes as
 // long as both are ASCII: up to the first byte that is not, both orders agree.
 int compareIds(QByteArrayView a, QByteArrayView b)
@@ -55,18 +69,6 @@ int compareIds(QByteArrayView a, QByteArrayView b)
 }
 
 } // namespace
-
-int padSpaceCompare(const QString& a, const QString& b)
-{
-    const qsizetype n = std::max(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = i < a.size() ? a.at(i).unicode() : u' ';
-        const char16_t y = i < b.size() ? b.at(i).unicode() : u' ';
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
 
 bool IndexRows::isDateText(QByteArrayView text)
 {

@@ -59,8 +59,4 @@ private:
     std::vector<Row> m_rows;
 };
 
-// The archive's comparison of text: code unit by code unit, the shorter text continued by
-// blanks (-1, 0 or 1).
-int padSpaceCompare(const QString& a, const QString& b);
-
 } // namespace lark::store
