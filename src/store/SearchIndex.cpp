@@ -575,10 +575,12 @@ Result<IndexRows> SearchIndex::exactRows(const ExactPlan& plan, const QDate& fro
     // The first text condition drives the statement (its matches, each key found by its row
     // number); the others are sets the keys must be in.
     QString source = QStringLiteral("keys k");
+    bool driven = false;
     QString sql;
     QStringList values;
     auto matching = [&](const QString& table, const QString& expression) {
-        if (sql.isEmpty() && source == QLatin1String("keys k")) {
+        if (!driven) {
+            driven = true;
             source = QStringLiteral("%1 join keys k on k.rowid = %1.rowid").arg(table);
             sql += QStringLiteral(" and %1 match ?").arg(table);
         } else {
