@@ -179,15 +179,14 @@ def bench(n, args, work):
     archive = os.path.join(work, "bulk.fdb")
     run([ctl, "--settings", settings, "init-db", archive])
 
-    # larkspurctl store in bulk (chunks keep the argument list within the system's limit).
-    total, stored, peak = 0.0, 0, 0
-    chunk = 10000
-    for i in range(0, n, chunk):
-        s, out, rss = run([ctl, "--settings", settings, "--host", "", "--db", archive, "store", "--batch", str(args.batch)]
-                          + files[i:i + chunk])
-        total += s
-        stored += sum(1 for line in out.splitlines() if line.startswith("stored\t"))
-        peak = max(peak, rss)
+    # larkspurctl store in bulk: one run, the names from a list.
+    names = os.path.join(work, "bulk.txt")
+    with open(names, "w") as f:
+        f.write("\n".join(files) + "\n")
+    batch = ["--batch", str(args.batch)] if args.batch else []
+    total, out, peak = run([ctl, "--settings", settings, "--host", "", "--db", archive, "store"] + batch
+                           + ["--from", names])
+    stored = sum(1 for line in out.splitlines() if line.startswith("stored\t"))
     bulk = (stored, total, stored / total if total else 0, peak)
 
     # The GUI's store action, one message per transaction.
@@ -214,7 +213,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.environ.get("LARKSPUR_BUILD_DIR", os.path.join(SOURCE, "build")))
     ap.add_argument("--sizes", default="1000,100000")
-    ap.add_argument("--batch", type=int, default=500, help="larkspurctl store --batch (default 500)")
+    ap.add_argument("--batch", type=int, default=0, help="larkspurctl store --batch (default: the program's)")
     ap.add_argument("--per-message-max", type=int, default=5000,
                     help="messages stored through the per-message path (default 5000)")
     ap.add_argument("--show-sizes", default="20,100", help="MB of the messages for larkspurctl show")

@@ -66,9 +66,11 @@ for turn in $(seq 1 "$TURNS"); do
 
     "$CTL" --settings "$WORK/settings" init-db "$WORK/archive.fdb" >/dev/null
     l=$(load); t0=$(now)
+    # One run over the whole folder, as mu index takes its Maildir: the names come on standard
+    # input, in the program's default batches.
     # shellcheck disable=SC2012 # the generated names are m000000.eml ...
-    stored=$( (cd "$WORK/mail" && ls | sort | xargs -n 10000 "$CTL" --settings "$WORK/settings" --host "" \
-               --db "$WORK/archive.fdb" store --batch 500 2>/dev/null || true) | grep -c '^stored' || true)
+    stored=$( (cd "$WORK/mail" && ls | sort | "$CTL" --settings "$WORK/settings" --host "" \
+               --db "$WORK/archive.fdb" store --from - 2>/dev/null || true) | grep -c '^stored' || true)
     t1=$(now)
     lk_store=$(elapsed "$t0" "$t1")
     echo "  larkspurctl store: $lk_store s, $stored stored (load $l)"

@@ -20,7 +20,7 @@ const QList<Command>& commands()
     static const QList<Command> table = {
         {"tnef", "tnef FILE DIR      unpack a TNEF file (winmail.dat) into DIR; prints the files written", cmdTnef, false},
         {"init-db", "init-db PATH      create an empty mail archive at PATH (on --host when given)", cmdInitDb, false},
-        {"store", "store [--batch N] FILE...  read and store mail files; prints stored/failed per file", cmdStore},
+        {"store", "store [--batch N] [--from LIST] FILE...  read and store mail files (LIST: more names, one per line, - for stdin); prints stored/failed per file", cmdStore},
         {"list", "list [--json] [--sort FIELD] [--asc|--desc] [--body]  the stored messages, newest first",
          cmdList, false},
         {"search", "search [--from D] [--to D] [--subject PAT] [--sender PAT] [--body LINE]... [--and] "

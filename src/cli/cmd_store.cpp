@@ -1,7 +1,9 @@
-// larkspurctl store [--batch N] FILE...: reads each file with the GUI's reader and stores it
-// with the GUI's store operation. Prints "stored<TAB>file<TAB>message id<TAB>message date" or
-// "failed<TAB>file<TAB>reason" per file; exit code 1 when any failed. Messages are committed in
-// batches of N (500); each message is stored whole or not at all.
+// larkspurctl store [--batch N] [--from LIST] FILE...: reads each file with the GUI's reader and
+// stores it with the GUI's store operation. Prints "stored<TAB>file<TAB>message id<TAB>message
+// date" or "failed<TAB>file<TAB>reason" per file; exit code 1 when any failed. Messages are
+// committed in batches of N (1,000); each message is stored whole or not at all. LIST names more
+// files, one per line ("-": standard input), after those of the command line: a folder of
+// 100,000 files goes in one run instead of as many runs as the command line has room for.
 #include "Commands.h"
 
 #include "intake/HeadlessReader.h"
@@ -12,7 +14,10 @@
 #include "store/DmLdb.h"
 #include "store/StoreOperation.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace lark::cli {
 
@@ -23,24 +28,67 @@ QString oneLine(QString s)
         s.replace(c, QLatin1Char(' '));
     return platform::escapeControls(s.trimmed());
 }
+
+// The file names of a list, one per line; a line's carriage return at its end and empty lines
+// are left out.
+std::optional<QStringList> readFileList(const QString& list, QString* error)
+{
+    QFile f;
+    const bool opened = list == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
+                                                   : (f.setFileName(list), f.open(QIODevice::ReadOnly));
+    if (!opened) {
+        *error = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *error = f.errorString();
+        return std::nullopt;
+    }
+    QStringList names;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            names.append(QFile::decodeName(line));
+    }
+    return names;
+}
 } // namespace
 
 int cmdStore(CliContext& ctx, const QStringList& argsIn)
 {
     QStringList args = argsIn;
-    int batch = 500;
-    if (args.size() >= 2 && args.first() == QLatin1String("--batch")) {
-        bool ok = false;
-        batch = args.at(1).toInt(&ok);
-        if (!ok || batch < 1) {
-            ctx.err() << "larkspurctl: store: --batch needs a positive number\n";
-            ctx.err().flush();
-            return 2;
+    int batch = store::kDefaultBatchSize;
+    std::optional<QString> list;
+    while (args.size() >= 2 && (args.first() == QLatin1String("--batch") || args.first() == QLatin1String("--from"))) {
+        if (args.first() == QLatin1String("--from")) {
+            list = args.at(1);
+        } else {
+            bool ok = false;
+            batch = args.at(1).toInt(&ok);
+            if (!ok || batch < 1) {
+                ctx.err() << "larkspurctl: store: --batch needs a positive number\n";
+                ctx.err().flush();
+                return 2;
+            }
         }
         args = args.mid(2);
     }
+    if (list) {
+        QString error;
+        const std::optional<QStringList> names = readFileList(*list, &error);
+        if (!names) {
+            ctx.err() << "larkspurctl: store: cannot read the list " << *list << ": " << error << "\n";
+            ctx.err().flush();
+            return 2;
+        }
+        args += *names;
+    }
     if (args.isEmpty()) {
-        ctx.err() << "usage: larkspurctl store [--batch N] FILE...\n";
+        if (list)
+            return 0; // an empty list: nothing to store
+        ctx.err() << "usage: larkspurctl store [--batch N] [--from LIST] FILE...\n";
         ctx.err().flush();
         return 2;
     }

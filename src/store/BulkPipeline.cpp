@@ -51,7 +51,7 @@ bool archiveIsEmpty(ArchiveConnection& connection)
 
 struct BulkPipeline::Shared {
     QString host, path;
-    int batchSize = 500;
+    int batchSize = kDefaultBatchSize;
 
     std::mutex mutex;
     std::condition_variable changed;

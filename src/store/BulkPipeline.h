@@ -6,6 +6,7 @@
 // went through (BulkIndexer). Outcomes come back in the order the
 // messages were handed over, a batch at a time once it is committed.
 #include "MessageRecord.h"
+#include "StoreOperation.h"
 
 #include "platform/Result.h"
 
@@ -24,7 +25,7 @@ struct BulkOutcome {
 
 class BulkPipeline {
 public:
-    BulkPipeline(QString host, QString databasePath, int batchSize = 500);
+    BulkPipeline(QString host, QString databasePath, int batchSize = kDefaultBatchSize);
     ~BulkPipeline(); // ends the writer as finish() does
 
     // Starts the writer and opens its connection; the error of the open when it fails.

@@ -29,6 +29,12 @@ Status storeMessage(ArchiveConnection& connection, const StoredMessage& message,
 // kFileRecordError, by record) names the first value that does not.
 Status checkStorable(const StoredMessage& message);
 
+// Messages per commit of a bulk store. Each commit of a big archive writes most leaf pages of
+// its key and date indexes again (keys arrive in no order), so fewer, larger commits write far
+// fewer pages; beyond about this many the pages a batch changes no longer fit the engine's
+// page cache and are written before the commit as well.
+constexpr int kDefaultBatchSize = 1000;
+
 // Many messages, committed in batches, each message whole or absent. The batches share one
 // transaction of the connection, committed retaining its context, so that the statements are
 // prepared once and kept across batches; it ends with the BulkStore (or a failed commit). A message is checked before it is
@@ -36,7 +42,7 @@ Status checkStorable(const StoredMessage& message);
 // and writing the batch's other messages again, so the others of its batch stay.
 class BulkStore {
 public:
-    BulkStore(ArchiveConnection& connection, int batchSize = 500);
+    BulkStore(ArchiveConnection& connection, int batchSize = kDefaultBatchSize);
     ~BulkStore(); // an uncommitted batch is rolled back
 
     // Writes one message into the running batch (starting one when needed).

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace lark;
 
 namespace {
@@ -26,6 +28,7 @@ class ArchiveCli : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QTemporaryDir runtime;
+    QByteArray input; // the next run's standard input
     QString db() const { return tmp.filePath("archive.fdb"); }
 
     void SetUp() override
@@ -46,6 +49,8 @@ protected:
             env.insert(e.section('=', 0, 0), e.section('=', 1));
         p.setProcessEnvironment(env);
         p.start(program, QStringList{"--settings", tmp.path(), "--db", db()} + args);
+        p.write(std::exchange(input, {}));
+        p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(timeoutMs));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
@@ -158,6 +163,44 @@ TEST_F(ArchiveCli, UpperCaseNameDatelessFileAndExport)
                                  tmp.filePath("out.eml")});
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_EQ(test::readAll(tmp.filePath("out.eml")), report);
+}
+
+TEST_F(ArchiveCli, StoreTakesMoreNamesFromAListOrStandardInput)
+{
+    auto mail = [&](int i) {
+        const QString path = tmp.filePath(QStringLiteral("m%1.eml").arg(i));
+        test::writeAll(path, QStringLiteral("Message-ID: <m%1@example.jp>\r\nDate: Tue, 10 Dec 2024 09:00:0%1 +0900\r\n"
+                                            "From: a@example.jp\r\nSubject: list %1\r\n\r\nbody\r\n")
+                                 .arg(i)
+                                 .toUtf8());
+        return path;
+    };
+    auto sortedLines = [](const QString& out) {
+        QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    const QString m1 = mail(1), m2 = mail(2), m3 = mail(3), missing = tmp.filePath("gone.eml");
+    // Names after the command line's, a Windows line end and an empty line among them.
+    test::writeAll(tmp.filePath("list.txt"), (m2 + "\r\n\n" + missing + "\n").toUtf8());
+    const CtlRun listed = ctl({"store", "--from", tmp.filePath("list.txt"), "--batch", "1", m1});
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_EQ(sortedLines(listed.out),
+              QStringList({"failed\t" + missing + "\tno such file",
+                           "stored\t" + m1 + "\t<m1@example.jp>\t2024/12/10 09:00:01",
+                           "stored\t" + m2 + "\t<m2@example.jp>\t2024/12/10 09:00:02"}))
+        << listed.out.toStdString();
+
+    input = m3.toUtf8() + "\n";
+    const CtlRun piped = ctl({"store", "--from", "-"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_EQ(piped.out, "stored\t" + m3 + "\t<m3@example.jp>\t2024/12/10 09:00:03\n");
+    EXPECT_EQ(readBack().indexRows, 3);
+
+    const CtlRun unreadable = ctl({"store", "--from", tmp.filePath("no-list.txt")});
+    EXPECT_EQ(unreadable.exitCode, 2);
+    EXPECT_TRUE(unreadable.err.contains("cannot read the list " + tmp.filePath("no-list.txt"))) << unreadable.err.toStdString();
+    EXPECT_TRUE(unreadable.out.isEmpty());
 }
 
 TEST_F(ArchiveCli, ASearchTheIndexAnswersAloneNeedsNoneOfTheFullProgram)
