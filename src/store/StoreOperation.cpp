@@ -122,41 +122,31 @@ BulkStore::~BulkStore()
 
 void BulkStore::end(bool commit)
 {
-    if (!m_inTransaction)
-        return;
-    // The statements go before the transaction they were prepared in.
+    if (m_writer)
+        (void)m_writer->end(commit);
     m_writer.reset();
-    m_commitRetaining.reset();
-    m_rollbackRetaining.reset();
-    m_inTransaction = false;
-    QSqlDatabase db = m_connection.database();
-    if (!commit || !db.commit())
-        db.rollback();
 }
 
 Status BulkStore::begin()
 {
-    if (m_inTransaction)
+    if (m_writer && m_writer->inTransaction())
         return {};
     if (Status s = ensureOpen(m_connection); !s)
         return s;
-    QSqlDatabase db = m_connection.database();
-    if (Status s = startTransaction(db); !s)
-        return s;
-    m_inTransaction = true;
     // One transaction for the whole run, committed and rolled back retaining its context: the
     // statements prepared in it stay valid from batch to batch.
-    m_writer = std::make_unique<MessageWriter>(db);
-    m_commitRetaining = std::make_unique<QSqlQuery>(db);
-    m_rollbackRetaining = std::make_unique<QSqlQuery>(db);
-    if (!m_commitRetaining->prepare(QStringLiteral("COMMIT RETAIN"))
-        || !m_rollbackRetaining->prepare(QStringLiteral("ROLLBACK RETAIN"))) {
-        const QString text = sqlErrorText(m_commitRetaining->lastError().isValid() ? m_commitRetaining->lastError()
-                                                                                  : m_rollbackRetaining->lastError());
-        end(false);
-        return makeError(QStringLiteral("cannot prepare the batch statements: ") + text, kTransactionError);
+    m_writer = std::make_unique<FbBulkWriter>(m_connection.database());
+    if (Status s = m_writer->begin(); !s) {
+        m_writer.reset();
+        return s;
     }
     return {};
+}
+
+void BulkStore::loseTransaction()
+{
+    if (m_writer)
+        (void)m_writer->end(false);
 }
 
 Status BulkStore::add(const StoredMessage& message)
@@ -177,8 +167,8 @@ Status BulkStore::add(const StoredMessage& message)
     // after it, the message's first record is in the transaction and only a rollback of the
     // batch takes it out.
     if (s.error().code != kIndexRecordError) {
-        if (!m_rollbackRetaining->exec())
-            abandonBatch(sqlErrorText(m_rollbackRetaining->lastError()));
+        if (Status back = m_writer->rollbackRetaining(); !back)
+            abandonBatch(back.errorText());
         else if (Status again = rewriteBatch(); !again)
             abandonBatch(again.errorText());
     }
@@ -210,12 +200,11 @@ Status BulkStore::commit(QList<StoredMessage>* committed)
         end(false);
         return makeError(std::exchange(m_abandoned, QString()), kTransactionError);
     }
-    if (!m_inTransaction || batch.isEmpty())
+    if (!m_writer || batch.isEmpty())
         return {};
-    if (!m_commitRetaining->exec()) {
-        const QString text = sqlErrorText(m_commitRetaining->lastError());
+    if (Status c = m_writer->commitRetaining(); !c) {
         end(false);
-        return makeError(text, kTransactionError);
+        return c;
     }
     if (committed)
         *committed = batch;

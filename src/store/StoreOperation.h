@@ -1,6 +1,7 @@
 #pragma once
 // Storing messages: one message in a transaction of its own (the store action of the main
 // window), or many in batches (larkspurctl store), each message still whole or absent.
+#include "FbBulkWriter.h"
 #include "MessageRecord.h"
 #include "MessageWriter.h"
 
@@ -66,6 +67,8 @@ public:
     // Runs between the two records of each message added (a failure point for tests); not
     // when a batch is written again.
     std::function<Status()> betweenRecords;
+    // Ends the run's transaction at once, as a broken connection would (tests).
+    void loseTransaction();
 
     // Bytes of the messages a batch keeps for writing them again.
     static constexpr qsizetype kBatchBytes = 64 * 1024 * 1024;
@@ -77,12 +80,10 @@ private:
     void abandonBatch(const QString& reason);
     ArchiveConnection& m_connection;
     qsizetype m_batchSize;
-    bool m_inTransaction = false;
     QString m_abandoned; // why the batch was rolled back before its commit
     QList<StoredMessage> m_batch; // written since the last commit
     qsizetype m_batchBytes = 0;
-    std::unique_ptr<MessageWriter> m_writer;
-    std::unique_ptr<QSqlQuery> m_commitRetaining, m_rollbackRetaining;
+    std::unique_ptr<FbBulkWriter> m_writer; // the run's transaction and statements
 };
 
 // The texts the store action shows.

@@ -5,7 +5,9 @@
 #include "store/MessageWriter.h"
 #include "store/StoreOperation.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace lark;
 using namespace lark::store;
@@ -174,8 +176,8 @@ TEST_F(StoreTest, BulkStoreDropsTheBatchWhenAFailedMessageCannotBeTakenOutAlone)
     // The batch's transaction is gone when the second record fails: the failed message's batch
     // cannot be rolled back and written again without it, so nothing of the batch may be
     // committed.
-    bulk.betweenRecords = [this] {
-        EXPECT_TRUE(QSqlQuery(dm->FD_Message().database()).exec("ROLLBACK"));
+    bulk.betweenRecords = [&bulk] {
+        bulk.loseTransaction();
         return Status(makeError("simulated failure"));
     };
     EXPECT_FALSE(bulk.add(message(1)).ok());
@@ -231,6 +233,85 @@ TEST_F(StoreTest, BulkStoreWritesBatchAfterBatchWithTheSameStatements)
     ASSERT_TRUE(bulk.commit().ok());
     EXPECT_EQ(rowCount("Message_IdxTbl"), 5);
     EXPECT_EQ(rowCount("Message_DatTBL"), 5);
+}
+
+TEST_F(StoreTest, BulkStoreWritesTheSameRowsAsTheStoreAction)
+{
+    // Every column of both rows of a key, with whether it is null.
+    auto rows = [this](const QString& id) {
+        QSqlQuery q(dm->FD_Message().database());
+        QStringList out;
+        for (const QString& sql :
+             {QStringLiteral("select Message_Date, Account_Key, Account_Key is null, Sender_Name, Sender_Name is null, "
+                             "Sender_Address, Recieve_Name, Recieve_Address, Message_Subject, Message_dtype, "
+                             "Message_ftype, MailBody, MailBody is null from Message_IdxTbl where Message_ID = ?"),
+              QStringLiteral("select Message_Date, Message_FileName, Message_FileExt, Message_FileExt is null, "
+                             "MailDat, MailDat is null from Message_DatTBL where Message_ID = ?")}) {
+            EXPECT_TRUE(q.prepare(sql));
+            q.addBindValue(id);
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            EXPECT_TRUE(q.next()) << id.toStdString();
+            for (int i = 0; i < q.record().count(); ++i)
+                out << (q.value(i).typeId() == QMetaType::QByteArray ? QString::fromLatin1(q.value(i).toByteArray().toHex())
+                                                                     : q.value(i).toString());
+            EXPECT_FALSE(q.next());
+        }
+        return out;
+    };
+    StoredMessage full;
+    full.key.date = wallClock(QDate(2025, 1, 31), QTime(14, 5, 9));
+    full.accountKey = QStringLiteral("acct");
+    full.senderName = QStringLiteral("送信者 \U0001F600");
+    full.senderAddress = QStringLiteral("a@example.jp");
+    full.recieveName = QStringLiteral("受信者");
+    full.recieveAddress = QStringLiteral("b@example.jp");
+    full.subject = QStringLiteral("件名 ") + QString::fromUcs4(U"\U0001F600", 1);
+    full.dtype = QStringLiteral("1");
+    full.ftype = QStringLiteral("1");
+    for (int i = 0; i < 3000; ++i) // a body of several blob segments
+        full.mailBody += QStringLiteral("line %1 本文\r\n").arg(i);
+    full.fileName = QStringLiteral("full.eml");
+    full.fileExt = QStringLiteral(".eml");
+    full.mailDat = QByteArray("From: a\r\n\r\n\0\xff body", 17).repeated(5000);
+    StoredMessage sparse; // null and empty values
+    sparse.key.date = wallClock(QDate(1999, 12, 31), QTime(23, 59, 59));
+    sparse.senderName = QStringLiteral("");
+    sparse.dtype = QStringLiteral("0");
+    sparse.ftype = QStringLiteral("0");
+    sparse.fileName = QStringLiteral("sparse");
+    sparse.mailDat = QByteArray("");
+
+    int n = 0;
+    for (const StoredMessage& values : {full, sparse}) {
+        ++n;
+        StoredMessage action = values, bulkMessage = values;
+        action.key.id = QStringLiteral("<action%1@x>").arg(n);
+        bulkMessage.key.id = QStringLiteral("<bulk%1@x>").arg(n);
+        ASSERT_TRUE(storeMessage(dm->FD_Message(), action).ok());
+        {
+            BulkStore bulk(dm->FD_Message(), 10);
+            ASSERT_TRUE(bulk.add(bulkMessage).ok());
+            ASSERT_TRUE(bulk.commit().ok());
+        }
+        EXPECT_EQ(rows(bulkMessage.key.id), rows(action.key.id)) << n;
+    }
+    EXPECT_EQ(rows("<bulk2@x>")[2], "true"); // Account_Key stayed null
+    EXPECT_EQ(rows("<bulk2@x>")[4], "false"); // the empty sender name did not
+
+    // A key stored before is replaced with the new values, as the store action replaces it.
+    StoredMessage again = sparse;
+    again.key.id = QStringLiteral("<bulk1@x>");
+    again.key.date = full.key.date;
+    {
+        BulkStore bulk(dm->FD_Message(), 10);
+        ASSERT_TRUE(bulk.add(again).ok());
+        ASSERT_TRUE(bulk.commit().ok());
+    }
+    again.key.id = QStringLiteral("<action1@x>");
+    ASSERT_TRUE(storeMessage(dm->FD_Message(), again).ok());
+    EXPECT_EQ(rows("<bulk1@x>"), rows("<action1@x>"));
+    EXPECT_EQ(rowCount("Message_IdxTbl"), 4);
+    EXPECT_EQ(rowCount("Message_DatTBL"), 4);
 }
 
 TEST(CheckStorable, RefusesWhatTheArchiveWouldRefuse)
