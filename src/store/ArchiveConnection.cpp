@@ -160,6 +160,26 @@ SearchIndex* ArchiveConnection::searchIndexInStep()
     return index;
 }
 
+SearchIndex* ArchiveConnection::searchIndexIfReady()
+{
+    if (!m_server.isEmpty())
+        return nullptr;
+    if (m_index)
+        return m_index.get();
+    if (m_indexFailed || !isOpen())
+        return nullptr;
+    {
+        SearchIndex probe(SearchIndex::locationFor(m_server, m_path));
+        if (!probe.openToRead().ok())
+            return nullptr;
+        const Result<bool> compare = probe.needsCompare();
+        const Result<qint64> seen = probe.archiveTransaction();
+        if (!compare || *compare || !seen || *seen > currentTransaction())
+            return nullptr;
+    }
+    return searchIndex();
+}
+
 void ArchiveConnection::discardSearchIndex()
 {
     if (m_index)

@@ -70,6 +70,11 @@ public:
     // clients since its last comparison (seen by the number of messages and the newest record
     // version).
     SearchIndex* searchIndexInStep();
+    // The index of an embedded archive when it is open, or opens now in step without any work:
+    // no comparison with the archive, no first fill, no older copy of the archive under it.
+    // nullptr otherwise (and on a server), without marking the index unusable: for the list's
+    // count, which must not wait for what a search would do.
+    SearchIndex* searchIndexIfReady();
     // Lets go of the index (the next use opens and checks it again).
     void releaseSearchIndex();
     // An index never filled is filled at its first use up to this many messages; beyond, it is

@@ -4,6 +4,7 @@
 
 #include "ArchiveConnection.h"
 #include "MessageRecord.h"
+#include "SearchIndex.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -150,6 +151,15 @@ Status MessageListModel::runQuery()
 Result<int> MessageListModel::countRows() const
 {
     const SqlCondition& condition = m_condition;
+    // The whole list: an index in step holds exactly the archive's keys and counts them in its
+    // own small key tree, where the archive would read every message row (and fill its page
+    // cache with them: 15 MB more for 100,000 messages).
+    if (condition.where.isEmpty() && condition.source.isEmpty() && searchesUseIndex()) {
+        if (SearchIndex* index = m_connection->searchIndexIfReady()) {
+            if (const Result<qint64> n = index->size(); n)
+                return int(*n);
+        }
+    }
     QSqlQuery q(m_connection->database());
     q.setForwardOnly(true);
     // The view joins each message row to its file row one to one, and the conditions read the

@@ -5,6 +5,7 @@
 
 #include "store/ListColumns.h"
 #include "store/MessageListModel.h"
+#include "store/SearchIndex.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlError>
@@ -204,6 +205,52 @@ TEST_F(ListTest, RowsArriveAPageAtATime)
     EXPECT_EQ(list().rowCount(), 7);
     EXPECT_FALSE(list().canFetchMore({}));
     EXPECT_EQ(list().rowAt(6)->value(ListField::MessageSubject), "s0");
+}
+
+TEST_F(ListTest, TheWholeListIsCountedByAnIndexInStepAndByTheArchiveOtherwise)
+{
+    QList<std::pair<QString, QString>> messages;
+    for (int i = 0; i < 5; ++i)
+        messages << std::pair{QStringLiteral("s%1").arg(i), QStringLiteral("2025/02/0%1 00:00:00").arg(i + 1)};
+    addMessages(messages);
+    list().setPageSize(2);
+    ASSERT_TRUE(list().open().ok());
+    EXPECT_EQ(list().totalRows(), 5);
+
+    // A key the archive does not have, put into the index behind its back: the count then shows
+    // which of the two counted.
+    ArchiveConnection& connection = dm->FD_Message();
+    connection.releaseSearchIndex();
+    SearchIndex raw(SearchIndex::locationFor(QString(), connection.databasePath()));
+    ASSERT_TRUE(raw.open().ok());
+    IndexedText ghost;
+    ghost.key = MessageKey{QStringLiteral("<ghost@x>"), wallClock(QDate(2025, 3, 1), QTime(0, 0))};
+    ASSERT_TRUE(raw.add({ghost}).ok());
+    auto reopenedCount = [&] {
+        list().close();
+        EXPECT_TRUE(list().open().ok());
+        return list().totalRows();
+    };
+    EXPECT_EQ(reopenedCount(), 6); // the index in step counted
+    qputenv("LARKSPUR_SEARCH_INDEX", "0");
+    EXPECT_EQ(reopenedCount(), 5);
+    qunsetenv("LARKSPUR_SEARCH_INDEX");
+
+    // A change announced and never settled: the index is not trusted until it is compared, and
+    // the list does not wait for that comparison.
+    const Result<qint64> mark = raw.markPending();
+    ASSERT_TRUE(mark.ok());
+    connection.releaseSearchIndex();
+    EXPECT_EQ(reopenedCount(), 5);
+    // A filtered list is counted by its own condition, the index's work aside.
+    ASSERT_TRUE(raw.clearPending(*mark).ok());
+    connection.releaseSearchIndex();
+    EXPECT_EQ(reopenedCount(), 6);
+    list().setPageSize(1);
+    SearchCriteria subject;
+    subject.subject = QStringLiteral("*s*");
+    ASSERT_TRUE(list().setFilter(subject).ok());
+    EXPECT_EQ(list().totalRows(), 5);
 }
 
 TEST_F(ListTest, BodyColumnCarriesABoundedPrefix)
