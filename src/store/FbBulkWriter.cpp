@@ -373,24 +373,27 @@ Status FbBulkWriter::write(const StoredMessage& message)
     return {};
 }
 
-Status FbBulkWriter::commitRetaining()
+namespace {
+// Ends the transaction's work one way or the other, keeping the transaction.
+Status retaining(ISC_STATUS (*end)(ISC_STATUS*, isc_tr_handle*), isc_tr_handle* tr)
 {
     ISC_STATUS_ARRAY status;
-    if (!d->tr)
+    if (!*tr)
         return makeError(QStringLiteral("no transaction"), kTransactionError);
-    if (isc_commit_retaining(status, &d->tr) || failed(status))
+    if (end(status, tr) || failed(status))
         return makeError(statusText(status), kTransactionError);
     return {};
+}
+} // namespace
+
+Status FbBulkWriter::commitRetaining()
+{
+    return retaining(isc_commit_retaining, &d->tr);
 }
 
 Status FbBulkWriter::rollbackRetaining()
 {
-    ISC_STATUS_ARRAY status;
-    if (!d->tr)
-        return makeError(QStringLiteral("no transaction"), kTransactionError);
-    if (isc_rollback_retaining(status, &d->tr) || failed(status))
-        return makeError(statusText(status), kTransactionError);
-    return {};
+    return retaining(isc_rollback_retaining, &d->tr);
 }
 
 Status FbBulkWriter::end(bool commit)
