@@ -37,10 +37,11 @@ Status checkStorable(const StoredMessage& message);
 constexpr int kDefaultBatchSize = 1000;
 
 // Many messages, committed in batches, each message whole or absent. The batches share one
-// transaction of the connection, committed retaining its context, so that the statements are
-// prepared once and kept across batches; it ends with the BulkStore (or a failed commit). A message is checked before it is
-// written; one that still fails after its first record is taken out by rolling the batch back
-// and writing the batch's other messages again, so the others of its batch stay.
+// transaction on the connection's attachment (FbBulkWriter), committed retaining its context,
+// so that the statements are prepared once and kept across batches; it ends with the BulkStore
+// (or a failed commit). A message is checked before it is written; one that still fails after
+// its first record is taken out by rolling the batch back and writing the batch's other
+// messages again, so the others of its batch stay.
 class BulkStore {
 public:
     BulkStore(ArchiveConnection& connection, int batchSize = kDefaultBatchSize);
