@@ -1,6 +1,7 @@
 #include "ArchiveSchema.h"
 
 #include "ArchiveConnection.h"
+#include "FirebirdStatus.h"
 #include "SearchIndex.h"
 #include "store/SchemaSql.h"
 
@@ -58,19 +59,6 @@ QStringList schemaStatements()
 
 namespace {
 
-QString statusText(const ISC_STATUS* status)
-{
-    QString text;
-    char buffer[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p)) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QString::fromLocal8Bit(buffer);
-    }
-    return text.isEmpty() ? QStringLiteral("Firebird error") : text;
-}
-
 QString sqlQuoted(const QString& s)
 {
     QString q = s;
@@ -90,7 +78,7 @@ Status createDatabaseFile(const QString& host, const QString& path)
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr))
-        return makeError(statusText(status));
+        return makeError(firebirdStatusText(status));
     ISC_STATUS_ARRAY detachStatus{};
     isc_detach_database(detachStatus, &db);
     return {};

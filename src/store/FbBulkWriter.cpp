@@ -1,5 +1,6 @@
 #include "FbBulkWriter.h"
 
+#include "FirebirdStatus.h"
 #include "MessageWriter.h"
 
 #include <QDateTime>
@@ -101,25 +102,6 @@ Value valueOf(const StoredMessage& m, Field f)
     return {&m.key.id};
 }
 
-// The client's words for a failed call, as the Qt driver joins them.
-QString statusText(const ISC_STATUS* status)
-{
-    const ISC_STATUS* vector = status;
-    char buffer[512];
-    QString text;
-    while (fb_interpret(buffer, sizeof buffer, &vector)) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QString::fromUtf8(buffer);
-    }
-    return text.isEmpty() ? QStringLiteral("Firebird error %1").arg(status[1]) : text;
-}
-
-bool failed(const ISC_STATUS* status)
-{
-    return status[0] == 1 && status[1] != 0;
-}
-
 struct FreeSqlda {
     void operator()(XSQLDA* da) const { std::free(da); }
 };
@@ -157,17 +139,17 @@ public:
             i = end - 1;
         }
         ISC_STATUS_ARRAY status;
-        if (isc_dsql_allocate_statement(status, db, &m_stmt) || failed(status))
-            return makeError(statusText(status));
+        if (isc_dsql_allocate_statement(status, db, &m_stmt) || firebirdFailed(status))
+            return makeError(firebirdStatusText(status));
         const QByteArray text = sql.toUtf8();
-        if (isc_dsql_prepare(status, tr, &m_stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr) || failed(status))
-            return makeError(statusText(status));
+        if (isc_dsql_prepare(status, tr, &m_stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr) || firebirdFailed(status))
+            return makeError(firebirdStatusText(status));
         const short n = short(m_fields.size());
         m_in.reset(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n > 0 ? n : 1))));
         m_in->version = SQLDA_VERSION1;
         m_in->sqln = n > 0 ? n : 1;
-        if (isc_dsql_describe_bind(status, &m_stmt, SQLDA_VERSION1, m_in.get()) || failed(status))
-            return makeError(statusText(status));
+        if (isc_dsql_describe_bind(status, &m_stmt, SQLDA_VERSION1, m_in.get()) || firebirdFailed(status))
+            return makeError(firebirdStatusText(status));
         if (m_in->sqld != n)
             return makeError(QStringLiteral("the statement takes %1 values, not %2").arg(m_in->sqld).arg(n));
         m_buffers.resize(size_t(n));
@@ -226,8 +208,8 @@ public:
             }
             }
         }
-        if (isc_dsql_execute(status, tr, &m_stmt, SQLDA_VERSION1, m_in.get()) || failed(status))
-            return statusText(status);
+        if (isc_dsql_execute(status, tr, &m_stmt, SQLDA_VERSION1, m_in.get()) || firebirdFailed(status))
+            return firebirdStatusText(status);
         return std::nullopt;
     }
 
@@ -237,7 +219,7 @@ public:
         ISC_STATUS_ARRAY status;
         const char items[] = {isc_info_sql_records};
         char buffer[64] = {};
-        if (isc_dsql_sql_info(status, &m_stmt, sizeof items, items, sizeof buffer, buffer) || failed(status))
+        if (isc_dsql_sql_info(status, &m_stmt, sizeof items, items, sizeof buffer, buffer) || firebirdFailed(status))
             return -1;
         if (buffer[0] != isc_info_sql_records)
             return -1;
@@ -260,18 +242,18 @@ private:
         isc_blob_handle blob = 0;
         // Created without a parameter block, as the Qt driver creates it: the engine makes it
         // the column's type as it stores it.
-        if (isc_create_blob2(status, db, tr, &blob, id, 0, nullptr) || failed(status))
-            return statusText(status);
+        if (isc_create_blob2(status, db, tr, &blob, id, 0, nullptr) || firebirdFailed(status))
+            return firebirdStatusText(status);
         for (qsizetype i = 0; i < data.size(); i += kSegment) {
             const auto n = static_cast<unsigned short>(std::min(kSegment, data.size() - i));
-            if (isc_put_segment(status, &blob, n, data.constData() + i) || failed(status)) {
-                const QString text = statusText(status);
+            if (isc_put_segment(status, &blob, n, data.constData() + i) || firebirdFailed(status)) {
+                const QString text = firebirdStatusText(status);
                 isc_cancel_blob(status, &blob);
                 return text;
             }
         }
-        if (isc_close_blob(status, &blob) || failed(status))
-            return statusText(status);
+        if (isc_close_blob(status, &blob) || firebirdFailed(status))
+            return firebirdStatusText(status);
         return std::nullopt;
     }
 
@@ -336,9 +318,9 @@ Status FbBulkWriter::begin()
     d->db = *static_cast<const isc_db_handle*>(handle.constData());
     ISC_STATUS_ARRAY status;
     // The defaults of a transaction, as the Qt driver starts one: snapshot, waiting on locks.
-    if (isc_start_transaction(status, &d->tr, 1, &d->db, 0, nullptr) || failed(status)) {
+    if (isc_start_transaction(status, &d->tr, 1, &d->db, 0, nullptr) || firebirdFailed(status)) {
         d->tr = 0;
-        return makeError(statusText(status), kTransactionError);
+        return makeError(firebirdStatusText(status), kTransactionError);
     }
     struct {
         std::unique_ptr<Statement>* slot;
@@ -380,8 +362,8 @@ Status retaining(ISC_STATUS (*end)(ISC_STATUS*, isc_tr_handle*), isc_tr_handle* 
     ISC_STATUS_ARRAY status;
     if (!*tr)
         return makeError(QStringLiteral("no transaction"), kTransactionError);
-    if (end(status, tr) || failed(status))
-        return makeError(statusText(status), kTransactionError);
+    if (end(status, tr) || firebirdFailed(status))
+        return makeError(firebirdStatusText(status), kTransactionError);
     return {};
 }
 } // namespace
@@ -404,8 +386,8 @@ Status FbBulkWriter::end(bool commit)
     d->dropStatements();
     ISC_STATUS_ARRAY status;
     Status result;
-    if (commit && (isc_commit_transaction(status, &d->tr) || failed(status))) {
-        result = makeError(statusText(status), kTransactionError);
+    if (commit && (isc_commit_transaction(status, &d->tr) || firebirdFailed(status))) {
+        result = makeError(firebirdStatusText(status), kTransactionError);
         commit = false;
     }
     if (!commit && d->tr) {
